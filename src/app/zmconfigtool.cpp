@@ -1,0 +1,237 @@
+#include "app/zmconfigtool.h"
+
+#include "common/applog.h"
+#include "common/prompts.h"
+#include "devices/zmbasedevice.h"
+#include "devices/zmdeviceholder.h"
+#include "link/tchidexchanger.h"
+#include "ui_zmconfigtool.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QLibraryInfo>
+
+using zm::StringToLog;
+
+namespace {
+constexpr int kConnectPeriodMs = 2000;
+constexpr int kWorkerStopWaitMs = 2000;
+} // namespace
+
+ZMConfigTool::ZMConfigTool(std::unique_ptr<zm::HidPort> port, QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::ZMConfigTool>()) {
+    ui->setupUi(this);
+    zm::init_app_log();
+    zm::app_log_record(QStringLiteral("---------------------------"));
+
+    m_exchanger = std::make_unique<tcHIDExchanger>(std::move(port));
+    tcHIDExchanger* ex = m_exchanger.get();
+    connect(ex, &tcBaseExchanger::Error, this, &ZMConfigTool::ErrorToLog);
+    connect(ex, &tcBaseExchanger::Message, this, &ZMConfigTool::MessageToLog);
+    connect(ex, &tcBaseExchanger::Recieve, this, &ZMConfigTool::on_command_receive_str);
+    connect(ex, &tcBaseExchanger::CommandReady, this, &ZMConfigTool::on_command_complete);
+    connect(ex, &tcBaseExchanger::ConnectResult, this, &ZMConfigTool::OnConnectResult);
+    connect(ex, &tcBaseExchanger::DisconnectResult, this, &ZMConfigTool::OnDisconnectResult);
+    connect(this, &ZMConfigTool::HIDConnect, ex, &tcBaseExchanger::Connect);
+    connect(ex, &tcBaseExchanger::SensorData, this, &ZMConfigTool::OnSensorsData);
+
+    show_state(tr("Нет связи с адаптером"));
+    connect(&m_idle_timer, &QTimer::timeout, this, &ZMConfigTool::on_idle);
+    m_idle_timer.start(kConnectPeriodMs);
+    ui->btn_rs232_test->hide();
+    ui->btn_rs485_test->hide();
+    load_language(QStringLiteral("ru"));
+}
+
+ZMConfigTool::~ZMConfigTool() {
+    m_idle_timer.stop();
+    delete m_holder;
+    m_holder = nullptr;
+    m_exchanger->stop_worker(kWorkerStopWaitMs);
+}
+
+void ZMConfigTool::ErrorToLog(QString strError) {
+    if (strError.isEmpty())
+        return;
+    strError.replace('\r', ' ').replace('\n', ' ');
+    StringToLog("Error: " + strError);
+}
+
+void ZMConfigTool::MessageToLog(QString strMessage) {
+    if (strMessage.isEmpty())
+        return;
+    strMessage.replace('\r', ' ').replace('\n', ' ');
+    StringToLog("Message: " + strMessage);
+}
+
+void ZMConfigTool::show_state(const QString& text) {
+    ui->statusbar->showMessage(text);
+    const QString none = QStringLiteral("---");
+    for (QLabel* l : {ui->lbl_v_in, ui->lbl_v_out, ui->lbl_freq, ui->lbl_counter, ui->lbl_fw_version,
+                      ui->lbl_fw_date, ui->lbl_rs232_speed, ui->lbl_rs485_speed, ui->lbl_can_speed})
+        l->setText(none);
+}
+
+void ZMConfigTool::OnConnectResult(bool bResult) {
+    if (!bResult) {
+        OnDisconnectResult();
+        if (m_exchanger->lastOpenResult() == zm::HidPort::OpenResult::NoPermission) {
+            const QString text = tr("Адаптер найден, но нет прав на его открытие. Установите правило udev "
+                                    "из packaging/99-zm-adapter.rules (см. README).");
+            show_state(text);
+            if (!m_permission_reported)
+                StringToLog(text);
+            m_permission_reported = true;
+        }
+        return;
+    }
+    m_permission_reported = false;
+    StringToLog(tr("Подключение выполнено."));
+    show_state(tr("Подключение выполнено"));
+    m_connected = true;
+    if (m_holder)
+        m_holder->on_hid_connect();
+}
+
+void ZMConfigTool::OnDisconnectResult() {
+    if (m_exchanger->isRunning() && QThread::currentThread() != m_exchanger.get())
+        m_exchanger->stop_worker(kWorkerStopWaitMs);
+    show_state(tr("Нет связи с адаптером"));
+    m_connected = false;
+    if (m_holder)
+        m_holder->on_hid_disconnect();
+    zm::app_log_record(QStringLiteral("No link to vuve.vive"));
+}
+
+void ZMConfigTool::on_idle() {
+    if (m_connected)
+        return;
+    emit HIDConnect();
+    m_exchanger->start(QThread::InheritPriority);
+}
+
+void ZMConfigTool::OnSensorsData(QByteArray baData) {
+    if (baData.size() < zm::PACKET_SIZE) {
+        qDebug() << "Short adapter packet of" << baData.size() << "bytes padded to" << zm::PACKET_SIZE;
+        baData.append(QByteArray(zm::PACKET_SIZE - baData.size(), '\0'));
+    }
+    auto* packet = reinterpret_cast<uint8_t*>(baData.data());
+    if (packet[0] == zm::PKT_ADAPTER_INFO) {
+        show_adapter_info(packet);
+        return;
+    }
+    if (m_holder)
+        m_holder->dispatch_packet(packet);
+}
+
+void ZMConfigTool::show_adapter_info(const uint8_t* packet) {
+    const zm::t_adapter_info info = zm::decode_adapter_info(packet);
+    ui->lbl_v_in->setText(QString::asprintf("%4.2f", info.v_in / 100.0) + tr(" в"));
+    ui->lbl_freq->setText(QString::number(info.freq) + tr(" Гц"));
+    ui->lbl_counter->setText(QString::number(info.counter) + tr(" ед"));
+    ui->lbl_fw_version->setText(QString::number(info.fw_major) + "." + QString::number(info.fw_minor));
+    ui->lbl_fw_date->setText(info.fw_date);
+    ui->lbl_can_speed->setText(zm::can_speed_text(info.can_speed));
+    ui->lbl_rs232_speed->setText(QString::number(info.rs232_speed));
+    ui->lbl_rs485_speed->setText(QString::number(info.rs485_speed));
+}
+
+bool ZMConfigTool::check_connected() {
+    if (m_connected)
+        return true;
+    zm::prompts().information(this, tr("Ошибка подключения"), tr("Адаптер не подключен"));
+    return false;
+}
+
+void ZMConfigTool::open_device(ZMBaseDevice* form, const QString& title) {
+    if (!check_connected()) {
+        delete form;
+        return;
+    }
+    auto* holder = new ZMDeviceHolder(this);
+    m_holder = holder;
+    holder->setWindowTitle(title);
+    form->set_exchanger(m_exchanger.get());
+    form->on_hid_connect();
+    holder->set_device(form);
+    // The holder goes when its modal run ends, however it ends (closed by the user or by a link loss).
+    connect(holder, &QDialog::finished, this, [this, holder] {
+        if (m_holder == holder)
+            m_holder = nullptr;
+        holder->deleteLater();
+    });
+    zm::prompts().exec_dialog(holder);
+}
+
+void ZMConfigTool::open_unavailable_form() {
+    if (check_connected())
+        not_implemented();
+}
+
+void ZMConfigTool::display_dfm_widget() { open_unavailable_form(); }
+void ZMConfigTool::on_btn_dfm_device_clicked() { display_dfm_widget(); }
+void ZMConfigTool::on_btn_can_device_clicked() { open_unavailable_form(); }
+void ZMConfigTool::on_btn_ble_device_clicked() { open_unavailable_form(); }
+void ZMConfigTool::on_btn_dut_device_clicked() { open_unavailable_form(); }
+void ZMConfigTool::on_btn_config_clicked() { open_unavailable_form(); }
+
+void ZMConfigTool::on_btn_ble_base_device_clicked() {
+    qDebug() << "on_btn_ble_base_device_clicked";
+    open_unavailable_form();
+}
+
+void ZMConfigTool::on_btn_lls_on_usb_rs485_adapter_clicked() { not_implemented(); }
+
+void ZMConfigTool::on_btn_rus_clicked() { load_language(QStringLiteral("ru")); }
+void ZMConfigTool::on_btn_eng_clicked() { load_language(QStringLiteral("en")); }
+
+void ZMConfigTool::load_language(const QString& code) {
+    if (code == m_language)
+        return;
+    m_language = code;
+    qApp->removeTranslator(&m_translator);
+    qApp->removeTranslator(&m_qt_translator);
+    const QString file = QStringLiteral("zm_config_tool_qt_%1.qm").arg(code);
+    if (m_translator.load(file, QStringLiteral("."))) {
+        qApp->installTranslator(&m_translator);
+        qDebug() << "Loaded language:" << code;
+    } else {
+        qDebug() << "Failed to load language:" << code << "file:" << file;
+    }
+    // Standard buttons (Yes, No, Cancel) in the same language, when Qt's own translations are present.
+    if (m_qt_translator.load("qtbase_" + code, QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+        qApp->installTranslator(&m_qt_translator);
+    ui->retranslateUi(this);
+}
+
+bool ZMConfigTool::send_test_request(const QByteArray& data) {
+    if (data.size() > zm::BUS_DATA_MAX) {
+        qDebug().noquote() << "HID packet size exceed. Requested len: " + QString::number(data.size()) +
+                                  "; Max len: " + QString::number(zm::BUS_DATA_MAX);
+        return false;
+    }
+    qDebug().noquote() << "Send test HID request len: " + QString::number(data.size());
+    zm::t_bus_request req;
+    req.packet_type = zm::PKT_RS232_TX;
+    req.mode = 1;
+    req.reply_wait = 100;
+    req.len = static_cast<uint8_t>(data.size());
+    req.data = reinterpret_cast<const uint8_t*>(data.constData());
+    zm::Packet p = zm::build_bus_request(req);
+    m_exchanger->SendRaw(zm::HID_REPORT_PACKET, p.data(), zm::PACKET_SIZE);
+    return true;
+}
+
+void ZMConfigTool::on_btn_rs232_test_clicked() {
+    if (!m_connected) {
+        qDebug() << "HID not connected";
+        return;
+    }
+    send_test_request(zm::rs232_test_data());
+}
+
+void ZMConfigTool::on_btn_rs485_test_clicked() { not_implemented(); }
+
+void ZMConfigTool::not_implemented() {
+    zm::prompts().information(this, tr("Функционал не реализован"), tr("Данный функционал не реализован"));
+}

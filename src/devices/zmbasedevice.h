@@ -1,0 +1,79 @@
+#pragma once
+// Base of every device form: knows the exchanger, builds adapter packets, receives packets routed to
+// it by type, reassembles serial-bus replies, and runs a 500 ms idle tick.
+#include "link/adapterpacket.h"
+#include "lls/llsprotocol.h"
+
+#include <QMutex>
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+
+class tcBaseExchanger;
+
+
+class ZMBaseDevice : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int LLS_RX_BUF_SIZE = 128;
+    static constexpr int REPLY_LIMIT_MS = 500;
+
+    explicit ZMBaseDevice(QWidget* parent = nullptr);
+    ~ZMBaseDevice() override;
+
+    void set_exchanger(tcBaseExchanger* exchanger) { m_exchanger = exchanger; }
+    tcBaseExchanger* exchanger() const { return m_exchanger; }
+    bool link_up() const { return m_link_up; }
+
+    // Send operations: true when the packet was handed to the exchanger.
+    bool send_raw(uint8_t* packet, uint8_t len);
+    bool send_packet(uint8_t packet_type, const uint8_t* data, uint8_t len);
+    bool send_rs485(const uint8_t* data, uint8_t len);
+    bool send_rs232(const uint8_t* data, uint8_t len);
+    bool send_ble_frame(const uint8_t* data, uint8_t len);
+    bool send_can_frames(const zm::t_can_frame* frames, uint8_t param, uint8_t count);
+
+    void touch_activity();
+    bool activity_elapsed(uint32_t seconds);
+    bool activity_period_elapsed() { return activity_elapsed(activity_period); }
+
+    // Reassembles LLS replies from received chunks (while lls_mode is on).
+    void assemble_lls_reply(const uint8_t* data, int len);
+
+protected:
+    virtual void on_idle_hook() {}
+    virtual void on_idle_tick() {}
+    virtual int request_command_data_len(uint8_t cmd);
+    // Feeds received bytes to the Modbus reply parser (while modbus_mode is on).
+    void modbus_parse(const uint8_t* data, int len);
+
+public slots:
+    virtual void on_can_data_received(zm::t_device_can_data* can_data);
+    virtual void on_modbus_data(uint16_t start_reg, uint16_t* reg_data, uint8_t reg_cnt);
+    virtual void on_config_param_value(zm::t_device_config_param_value* config_data);
+    virtual void on_ble_data_received(zm::t_ble_cfg_data_struct* ble_fuel_data);
+    virtual void on_lls_data_received(t_lls_data_read_reply* lls_data, uint8_t data_len);
+    virtual void on_hid_connect();
+    virtual void on_hid_disconnect();
+
+    void on_raw_data_received() {}
+    void on_rs485_data_received(uint8_t* data, uint8_t len);
+    void on_rs232_data_received(uint8_t* data, uint8_t len);
+    void on_idle_inner();
+
+protected:
+    tcBaseExchanger* m_exchanger = nullptr;
+    QTimer idle_timer;
+    bool modbus_mode = false;
+    bool lls_mode = false;
+    qint64 last_activity = 0;
+    uint32_t activity_period = 10;
+    bool m_link_up = false;
+    uint16_t modbus_req_reg = 0;
+    qint64 modbus_req_time = 0; // 0 = no open transaction
+    uint8_t lls_rx_buf[LLS_RX_BUF_SIZE] = {};
+    int lls_rx_len = 0;
+    int lls_rx_expected = 0;
+    qint64 lls_rx_time = 0; // 0 = no chunk yet
+    QMutex rx_lock;
+};

@@ -1,0 +1,80 @@
+#include "devices/zmdeviceholder.h"
+
+#include "devices/zmbasedevice.h"
+#include "link/adapterpacket.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+
+ZMDeviceHolder::ZMDeviceHolder(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("ZMDeviceHolder"));
+    resize(1070, 520);
+    horizontalLayout = new QHBoxLayout(this);
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    zm_device_layout = new QHBoxLayout();
+    zm_device_layout->setObjectName(QStringLiteral("zm_device_layout"));
+    horizontalLayout->addLayout(zm_device_layout);
+    setWindowTitle(QStringLiteral("Dialog"));
+}
+
+ZMDeviceHolder::~ZMDeviceHolder() { delete m_device; }
+
+void ZMDeviceHolder::set_device(ZMBaseDevice* form) {
+    m_device = form;
+    zm_device_layout->addWidget(form);
+    setGeometry(form->geometry());
+    if (QWidget* p = parentWidget()) {
+        const QRect pr = p->geometry();
+        move((pr.left() + pr.right()) / 2 - width() / 2, (pr.top() + pr.bottom()) / 2 - height() / 2);
+    }
+}
+
+void ZMDeviceHolder::on_hid_connect() {
+    if (m_device)
+        m_device->on_hid_connect();
+}
+
+void ZMDeviceHolder::on_hid_disconnect() {
+    if (m_device)
+        m_device->on_hid_disconnect();
+    close();
+}
+
+void ZMDeviceHolder::dispatch_packet(uint8_t* packet) {
+    if (!m_device)
+        return;
+    switch (packet[0]) {
+    case zm::PKT_CAN_RX: {
+        zm::t_device_can_data can = zm::decode_can_data(packet);
+        if (can.claimed > can.count)
+            qDebug() << "CAN frame count" << can.claimed << "clamped to" << can.count;
+        m_device->on_can_data_received(&can);
+        break;
+    }
+    case zm::PKT_RS232_RX:
+    case zm::PKT_RS485_RX: {
+        const zm::BusData bus = zm::decode_bus_data(packet);
+        if (bus.clamped)
+            qDebug() << "Bus data len" << bus.claimed << "clamped to" << bus.len;
+        uint8_t* data = packet + 5;
+        if (packet[0] == zm::PKT_RS485_RX)
+            m_device->on_rs485_data_received(data, bus.len);
+        else
+            m_device->on_rs232_data_received(data, bus.len);
+        break;
+    }
+    case zm::PKT_CONFIG_VALUE: {
+        zm::t_device_config_param_value v = zm::decode_config_value(packet);
+        m_device->on_config_param_value(&v);
+        break;
+    }
+    case zm::PKT_BLE_RX: {
+        zm::t_ble_cfg_data_struct b = zm::decode_ble_cfg(packet);
+        m_device->on_ble_data_received(&b);
+        break;
+    }
+    default:
+        qDebug().noquote() << "Got unsupported packet_type: " + QString::number(packet[0]);
+        break;
+    }
+}

@@ -1,0 +1,137 @@
+#include "link/tchidexchanger.h"
+
+#include "link/adapterpacket.h"
+
+#include <QDebug>
+#include <cstring>
+
+using zm::HID_REPORT_SIZE;
+
+namespace {
+constexpr int kMinReadMs = 500;
+}
+
+tcHIDExchanger::tcHIDExchanger(std::unique_ptr<zm::HidPort> port, QObject* parent)
+    : tcBaseExchanger(parent), m_port(std::move(port)) {}
+
+tcHIDExchanger::~tcHIDExchanger() {
+    stop_worker(3000);
+    QMutexLocker lock(&m_portMutex);
+    m_port->close();
+}
+
+void tcHIDExchanger::Connect() {
+    zm::HidPort::OpenResult res;
+    {
+        QMutexLocker lock(&m_portMutex);
+        if (m_bReading) {
+            // A worker from the previous link is still inside its read: opening now would close the
+            // handle under it. The caller retries on its next tick.
+            res = zm::HidPort::OpenResult::Failed;
+        } else {
+            m_bClosePending = false;
+            res = m_port->open(zm::ADAPTER_VID, zm::ADAPTER_PID);
+        }
+    }
+    m_lastOpen = res;
+    m_bLinkOpen = res == zm::HidPort::OpenResult::Ok;
+    emit ConnectResult(m_bLinkOpen);
+}
+
+void tcHIDExchanger::Disconnect() {
+    closeSequence();
+    closeDevice();
+}
+
+void tcHIDExchanger::closeDevice() {
+    {
+        QMutexLocker lock(&m_portMutex);
+        if (m_bReading) {
+            m_bClosePending = true;
+            return; // the worker closes it and reports DisconnectResult when its read returns
+        }
+        m_port->close();
+    }
+    emit DisconnectResult();
+}
+
+void tcHIDExchanger::workerKilled() {
+    QMutexLocker lock(&m_portMutex);
+    m_bReading = false;
+    m_bClosePending = false;
+    m_port->close();
+}
+
+int tcHIDExchanger::writeReport(const uint8_t* report) {
+    QMutexLocker lock(&m_portMutex);
+    if (!m_port->is_open() || m_bClosePending)
+        return -1;
+    return m_port->write(report, HID_REPORT_SIZE);
+}
+
+void tcHIDExchanger::SendCommand(QString strCommand, int iTimeout) {
+    armCommand(strCommand, iTimeout);
+    sendCurrentCommand();
+}
+
+void tcHIDExchanger::innerSendCommand(QString strCommand) {
+    bool too_long = false;
+    const auto report = zm::build_text_report(strCommand, &too_long);
+    if (too_long)
+        qDebug().noquote() << "Long command" << strCommand;
+    if (writeReport(report.data()) == -1 && !m_bClosing)
+        Disconnect();
+}
+
+int tcHIDExchanger::SendRaw(uint8_t packet_type, uint8_t* data, uint8_t) {
+    uint8_t report[HID_REPORT_SIZE];
+    report[0] = packet_type;
+    std::memcpy(report + 1, data, zm::PACKET_SIZE);
+    return writeReport(report);
+}
+
+QString tcHIDExchanger::readIncoming() {
+    uint8_t buf[HID_REPORT_SIZE] = {};
+    {
+        QMutexLocker lock(&m_portMutex);
+        if (!m_port->is_open() || m_bClosePending)
+            return QString();
+        m_bReading = true;
+    }
+    const int timeout = static_cast<int>(qMax<qint64>(kMinReadMs, msUntilDeadline()));
+    const int n = m_port->read(buf, sizeof(buf), timeout);
+    bool closeNow;
+    {
+        QMutexLocker lock(&m_portMutex);
+        m_bReading = false;
+        closeNow = m_bClosePending;
+        if (closeNow) {
+            m_port->close();
+            m_bClosePending = false;
+        }
+    }
+    if (closeNow) {
+        emit DisconnectResult();
+        return QString();
+    }
+    if (n < 0) {
+        Disconnect();
+        return QString();
+    }
+    if (n == 0)
+        return QString();
+    m_bGotReport = true;
+    switch (buf[0]) {
+    case zm::HID_REPORT_DEBUG:
+        qDebug().noquote() << "HID_DEBUG: " + zm::report_text(buf, n);
+        return QString();
+    case zm::HID_REPORT_PACKET:
+        // A short report leaves zeros at its end: the packet is always 63 bytes.
+        emit SensorData(QByteArray(reinterpret_cast<const char*>(buf + 1), zm::PACKET_SIZE));
+        return QString();
+    case zm::HID_REPORT_TEXT:
+        return zm::report_text(buf, n);
+    default:
+        return QString();
+    }
+}

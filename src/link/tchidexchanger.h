@@ -1,0 +1,42 @@
+#pragma once
+// The adapter link over USB HID.
+#include "link/hidport.h"
+#include "link/tcbaseexchanger.h"
+
+#include <memory>
+
+class tcHIDExchanger : public tcBaseExchanger {
+    Q_OBJECT
+public:
+    // Takes the port it talks through; the tool passes the hidapi one.
+    explicit tcHIDExchanger(std::unique_ptr<zm::HidPort> port = zm::make_hidapi_port(), QObject* parent = nullptr);
+    ~tcHIDExchanger() override;
+
+    // Why the last Connect() failed (Ok after a success).
+    zm::HidPort::OpenResult lastOpenResult() const { return m_lastOpen; }
+
+protected:
+    bool hasIncoming() override { return true; }
+    QString readIncoming() override;
+    void innerSendCommand(QString strCommand) override;
+    void workerKilled() override;
+
+public slots:
+    void Disconnect() override;
+    void Connect() override;
+    void SendCommand(QString strCommand, int iTimeout) override;
+    int SendRaw(uint8_t packet_type, uint8_t* data, uint8_t len) override;
+
+private:
+    // Closes the handle now, or hands the close to the worker when it is inside a read.
+    void closeDevice();
+    int writeReport(const uint8_t* report);
+
+    std::unique_ptr<zm::HidPort> m_port;
+    // Guards the handle's life: the worker marks its reads, and a close requested meanwhile is left
+    // to the worker, which does it as soon as its read returns.
+    QMutex m_portMutex;
+    bool m_bReading = false;
+    bool m_bClosePending = false;
+    zm::HidPort::OpenResult m_lastOpen = zm::HidPort::OpenResult::NotFound;
+};
