@@ -168,22 +168,40 @@ void ZMConfigTool::open_unavailable_form() {
         not_implemented();
 }
 
-void ZMConfigTool::display_dfm_widget() { open_unavailable_form(); }
-void ZMConfigTool::on_btn_dfm_device_clicked() { display_dfm_widget(); }
-void ZMConfigTool::on_btn_can_device_clicked() { open_unavailable_form(); }
-void ZMConfigTool::on_btn_ble_device_clicked() { open_unavailable_form(); }
-void ZMConfigTool::on_btn_dut_device_clicked() { open_unavailable_form(); }
-void ZMConfigTool::on_btn_config_clicked() { open_unavailable_form(); }
+void ZMConfigTool::display_dfm_widget() {
+    open_unavailable_form();
+}
+void ZMConfigTool::on_btn_dfm_device_clicked() {
+    display_dfm_widget();
+}
+void ZMConfigTool::on_btn_can_device_clicked() {
+    open_unavailable_form();
+}
+void ZMConfigTool::on_btn_ble_device_clicked() {
+    open_unavailable_form();
+}
+void ZMConfigTool::on_btn_dut_device_clicked() {
+    open_unavailable_form();
+}
+void ZMConfigTool::on_btn_config_clicked() {
+    open_unavailable_form();
+}
 
 void ZMConfigTool::on_btn_ble_base_device_clicked() {
     qDebug() << "on_btn_ble_base_device_clicked";
     open_unavailable_form();
 }
 
-void ZMConfigTool::on_btn_lls_on_usb_rs485_adapter_clicked() { not_implemented(); }
+void ZMConfigTool::on_btn_lls_on_usb_rs485_adapter_clicked() {
+    not_implemented();
+}
 
-void ZMConfigTool::on_btn_rus_clicked() { load_language(QStringLiteral("ru")); }
-void ZMConfigTool::on_btn_eng_clicked() { load_language(QStringLiteral("en")); }
+void ZMConfigTool::on_btn_rus_clicked() {
+    load_language(QStringLiteral("ru"));
+}
+void ZMConfigTool::on_btn_eng_clicked() {
+    load_language(QStringLiteral("en"));
+}
 
 void ZMConfigTool::load_language(const QString& code) {
     if (code == m_language)
@@ -230,7 +248,9 @@ void ZMConfigTool::on_btn_rs232_test_clicked() {
     send_test_request(zm::rs232_test_data());
 }
 
-void ZMConfigTool::on_btn_rs485_test_clicked() { not_implemented(); }
+void ZMConfigTool::on_btn_rs485_test_clicked() {
+    not_implemented();
+}
 
 void ZMConfigTool::not_implemented() {
     zm::prompts().information(this, tr("Функционал не реализован"), tr("Данный функционал не реализован"));

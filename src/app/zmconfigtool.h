@@ -19,8 +19,9 @@ class ZMConfigTool;
 
 class ZMConfigTool : public QMainWindow {
     Q_OBJECT
-public:
-    explicit ZMConfigTool(std::unique_ptr<zm::HidPort> port = zm::make_hidapi_port(), QWidget* parent = nullptr);
+  public:
+    explicit ZMConfigTool(std::unique_ptr<zm::HidPort> port = zm::make_hidapi_port(),
+                          QWidget* parent = nullptr);
     ~ZMConfigTool() override;
 
     tcHIDExchanger* exchanger() const { return m_exchanger.get(); }
@@ -35,11 +36,11 @@ public:
     // Gives the form the link and runs it in the holder; the form is deleted when it cannot be opened.
     void open_device(ZMBaseDevice* form, const QString& title);
 
-signals:
+  signals:
     void HIDConnect();
     void command_reply_data(QString reply_str);
 
-public slots:
+  public slots:
     void ErrorToLog(QString strError);
     void MessageToLog(QString strMessage);
     void OnConnectResult(bool bResult);
@@ -62,7 +63,7 @@ public slots:
     void on_btn_rs485_test_clicked();
     void not_implemented();
 
-private:
+  private:
     void show_state(const QString& text);
     void show_adapter_info(const uint8_t* packet);
     bool check_connected();

@@ -48,7 +48,9 @@ void debug_log_handler(QtMsgType type, const QMessageLogContext&, const QString&
         std::abort();
 }
 
-void install_debug_log() { qInstallMessageHandler(debug_log_handler); }
+void install_debug_log() {
+    qInstallMessageHandler(debug_log_handler);
+}
 
 void init_app_log() {
     if (g_app_log)

@@ -21,7 +21,9 @@ qint64 real_now() {
 }
 } // namespace
 
-qint64 now_ms() { return g_manual.load() ? g_manual_now.load() : real_now(); }
+qint64 now_ms() {
+    return g_manual.load() ? g_manual_now.load() : real_now();
+}
 
 void delay_ms(int ms) {
     if (g_delay_hook) {
@@ -37,8 +39,14 @@ void use_manual_clock(qint64 start_ms) {
     g_manual_now = start_ms;
     g_manual = true;
 }
-void advance_clock(qint64 ms) { g_manual_now += ms; }
-void use_real_clock() { g_manual = false; }
-void set_delay_hook(std::function<void(int)> hook) { g_delay_hook = std::move(hook); }
+void advance_clock(qint64 ms) {
+    g_manual_now += ms;
+}
+void use_real_clock() {
+    g_manual = false;
+}
+void set_delay_hook(std::function<void(int)> hook) {
+    g_delay_hook = std::move(hook);
+}
 } // namespace testing
 } // namespace zm

@@ -7,7 +7,7 @@
 namespace zm {
 namespace {
 class RealPrompts : public Prompts {
-public:
+  public:
     void information(QWidget* parent, const QString& title, const QString& text) override {
         QMessageBox::information(parent, title, text);
     }
@@ -36,6 +36,10 @@ RealPrompts g_real;
 Prompts* g_current = nullptr;
 } // namespace
 
-Prompts& prompts() { return g_current ? *g_current : g_real; }
-void set_prompts(Prompts* p) { g_current = p; }
+Prompts& prompts() {
+    return g_current ? *g_current : g_real;
+}
+void set_prompts(Prompts* p) {
+    g_current = p;
+}
 } // namespace zm

@@ -8,7 +8,7 @@ class QWidget;
 
 namespace zm {
 class Prompts {
-public:
+  public:
     virtual ~Prompts() = default;
     virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
@@ -17,8 +17,8 @@ public:
     virtual QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
                                                  QMessageBox::StandardButtons buttons) = 0;
     // ok is set false when cancelled.
-    virtual QString get_text(QWidget* parent, const QString& title, const QString& label, const QString& value,
-                             bool* ok) = 0;
+    virtual QString get_text(QWidget* parent, const QString& title, const QString& label,
+                             const QString& value, bool* ok) = 0;
     // Runs a dialog modally. Whoever needs the dialog after it ends listens to its finished() signal.
     virtual int exec_dialog(QDialog* dialog) = 0;
     virtual QString get_open_file_name(QWidget* parent, const QString& caption, const QString& dir,

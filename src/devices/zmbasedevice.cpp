@@ -44,7 +44,9 @@ bool ZMBaseDevice::send_rs485(const uint8_t* data, uint8_t len) {
     return send_packet(zm::PKT_RS485_TX, data, len);
 }
 
-bool ZMBaseDevice::send_rs232(const uint8_t* data, uint8_t len) { return send_packet(zm::PKT_RS232_TX, data, len); }
+bool ZMBaseDevice::send_rs232(const uint8_t* data, uint8_t len) {
+    return send_packet(zm::PKT_RS232_TX, data, len);
+}
 
 bool ZMBaseDevice::send_ble_frame(const uint8_t* data, uint8_t len) {
     zm::Packet p = zm::build_ble_tx_frame(data, len);
@@ -56,7 +58,9 @@ bool ZMBaseDevice::send_can_frames(const zm::t_can_frame* frames, uint8_t param,
     return send_raw(p.data(), zm::PACKET_SIZE);
 }
 
-void ZMBaseDevice::touch_activity() { last_activity = zm::now_ms(); }
+void ZMBaseDevice::touch_activity() {
+    last_activity = zm::now_ms();
+}
 
 bool ZMBaseDevice::activity_elapsed(uint32_t seconds) {
     const qint64 now = zm::now_ms();
@@ -88,8 +92,12 @@ void ZMBaseDevice::on_modbus_data(uint16_t, uint16_t*, uint8_t) {}
 void ZMBaseDevice::on_config_param_value(zm::t_device_config_param_value*) {}
 void ZMBaseDevice::on_ble_data_received(zm::t_ble_cfg_data_struct*) {}
 void ZMBaseDevice::on_lls_data_received(t_lls_data_read_reply*, uint8_t) {}
-void ZMBaseDevice::on_hid_connect() { m_link_up = true; }
-void ZMBaseDevice::on_hid_disconnect() { m_link_up = false; }
+void ZMBaseDevice::on_hid_connect() {
+    m_link_up = true;
+}
+void ZMBaseDevice::on_hid_disconnect() {
+    m_link_up = false;
+}
 
 // The Modbus reply parser arrives with the flow meter form; until then Modbus bytes are not interpreted.
 void ZMBaseDevice::modbus_parse(const uint8_t*, int) {}

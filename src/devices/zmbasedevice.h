@@ -11,10 +11,9 @@
 
 class tcBaseExchanger;
 
-
 class ZMBaseDevice : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int LLS_RX_BUF_SIZE = 128;
     static constexpr int REPLY_LIMIT_MS = 500;
 
@@ -40,14 +39,14 @@ public:
     // Reassembles LLS replies from received chunks (while lls_mode is on).
     void assemble_lls_reply(const uint8_t* data, int len);
 
-protected:
+  protected:
     virtual void on_idle_hook() {}
     virtual void on_idle_tick() {}
     virtual int request_command_data_len(uint8_t cmd);
     // Feeds received bytes to the Modbus reply parser (while modbus_mode is on).
     void modbus_parse(const uint8_t* data, int len);
 
-public slots:
+  public slots:
     virtual void on_can_data_received(zm::t_device_can_data* can_data);
     virtual void on_modbus_data(uint16_t start_reg, uint16_t* reg_data, uint8_t reg_cnt);
     virtual void on_config_param_value(zm::t_device_config_param_value* config_data);
@@ -61,7 +60,7 @@ public slots:
     void on_rs232_data_received(uint8_t* data, uint8_t len);
     void on_idle_inner();
 
-protected:
+  protected:
     tcBaseExchanger* m_exchanger = nullptr;
     QTimer idle_timer;
     bool modbus_mode = false;

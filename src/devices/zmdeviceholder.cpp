@@ -17,7 +17,9 @@ ZMDeviceHolder::ZMDeviceHolder(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Dialog"));
 }
 
-ZMDeviceHolder::~ZMDeviceHolder() { delete m_device; }
+ZMDeviceHolder::~ZMDeviceHolder() {
+    delete m_device;
+}
 
 void ZMDeviceHolder::set_device(ZMBaseDevice* form) {
     m_device = form;

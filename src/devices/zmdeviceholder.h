@@ -8,7 +8,7 @@ class ZMBaseDevice;
 
 class ZMDeviceHolder : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit ZMDeviceHolder(QWidget* parent = nullptr);
     ~ZMDeviceHolder() override;
 
@@ -19,11 +19,11 @@ public:
     // `packet` must hold 63 bytes.
     void dispatch_packet(uint8_t* packet);
 
-public slots:
+  public slots:
     void on_hid_connect();
     void on_hid_disconnect();
 
-private:
+  private:
     QHBoxLayout* horizontalLayout;
     QHBoxLayout* zm_device_layout;
     ZMBaseDevice* m_device = nullptr;

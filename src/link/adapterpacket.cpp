@@ -10,7 +10,8 @@ uint16_t crc16_ccitt_false(const uint8_t* data, size_t len) {
     for (size_t i = 0; i < len; ++i) {
         crc ^= static_cast<uint16_t>(data[i]) << 8;
         for (int b = 0; b < 8; ++b)
-            crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
+            crc =
+                (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
     }
     return crc;
 }
@@ -116,8 +117,8 @@ t_device_can_data decode_can_data(const uint8_t* packet) {
 }
 
 QString format_can_frame(const t_can_frame& f) {
-    return QString::asprintf("%08X: %d: %02X:%02X:%02X:%02X:%02X:%02X:%02X:%02X", f.id, f.len, f.data[0], f.data[1],
-                             f.data[2], f.data[3], f.data[4], f.data[5], f.data[6], f.data[7]);
+    return QString::asprintf("%08X: %d: %02X:%02X:%02X:%02X:%02X:%02X:%02X:%02X", f.id, f.len, f.data[0],
+                             f.data[1], f.data[2], f.data[3], f.data[4], f.data[5], f.data[6], f.data[7]);
 }
 
 t_device_config_param_value decode_config_value(const uint8_t* packet) {

@@ -7,7 +7,7 @@
 namespace zm {
 namespace {
 class HidapiPort : public HidPort {
-public:
+  public:
     HidapiPort() { hid_init(); }
     ~HidapiPort() override { close(); }
 
@@ -37,10 +37,12 @@ public:
         }
     }
 
-private:
+  private:
     hid_device* dev_ = nullptr;
 };
 } // namespace
 
-std::unique_ptr<HidPort> make_hidapi_port() { return std::make_unique<HidapiPort>(); }
+std::unique_ptr<HidPort> make_hidapi_port() {
+    return std::make_unique<HidapiPort>();
+}
 } // namespace zm

@@ -8,7 +8,7 @@
 
 namespace zm {
 class HidPort {
-public:
+  public:
     enum class OpenResult { Ok, NotFound, NoPermission, Failed };
 
     virtual ~HidPort() = default;

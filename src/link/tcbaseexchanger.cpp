@@ -17,15 +17,21 @@ tcBaseExchanger::~tcBaseExchanger() {
         stop_worker(3000);
 }
 
-bool tcBaseExchanger::hasIncoming() { return false; }
+bool tcBaseExchanger::hasIncoming() {
+    return false;
+}
 void tcBaseExchanger::flushInput() {}
-QString tcBaseExchanger::readIncoming() { return QString(); }
+QString tcBaseExchanger::readIncoming() {
+    return QString();
+}
 void tcBaseExchanger::innerSendCommand(QString) {}
 void tcBaseExchanger::innerSocketReadyRead() {}
 void tcBaseExchanger::innerSocketConnected() {}
 void tcBaseExchanger::Connect() {}
 
-void tcBaseExchanger::Disconnect() { closeSequence(); }
+void tcBaseExchanger::Disconnect() {
+    closeSequence();
+}
 
 void tcBaseExchanger::closeSequence() {
     emit Message(QStringLiteral("Prepare close connection."));
@@ -50,7 +56,9 @@ void tcBaseExchanger::armCommand(const QString& strCommand, int iTimeout) {
     m_tDeadline = zm::now_ms() + qMax(kMinAttemptMs, iTimeout);
 }
 
-void tcBaseExchanger::SendCommand(QString strCommand, int iTimeout) { armCommand(strCommand, iTimeout); }
+void tcBaseExchanger::SendCommand(QString strCommand, int iTimeout) {
+    armCommand(strCommand, iTimeout);
+}
 
 void tcBaseExchanger::sendCurrentCommand() {
     QString cmd;

@@ -10,7 +10,7 @@
 
 class tcBaseExchanger : public QThread {
     Q_OBJECT
-public:
+  public:
     explicit tcBaseExchanger(QObject* parent = nullptr);
     ~tcBaseExchanger() override;
 
@@ -26,7 +26,7 @@ public:
 
     bool isLinkOpen() const { return m_bLinkOpen; }
 
-protected:
+  protected:
     void run() override;
     virtual bool hasIncoming();
     virtual void flushInput();
@@ -40,7 +40,7 @@ protected:
     // The close sequence shared by all transports.
     void closeSequence();
 
-public slots:
+  public slots:
     virtual void innerSocketReadyRead();
     virtual void innerSocketConnected();
     virtual void Disconnect();
@@ -48,7 +48,7 @@ public slots:
     virtual void SendCommand(QString strCommand, int iTimeout);
     virtual int SendRaw(uint8_t packet_type, uint8_t* data, uint8_t len) = 0;
 
-signals:
+  signals:
     void Error(QString strError);
     void Message(QString strMessage);
     void Recieve(QString strMessage);
@@ -59,7 +59,7 @@ signals:
     void ConnectResult(bool bConnected);
     void DisconnectResult();
 
-protected:
+  protected:
     // Arms a command; true when it replaced (or set) the current one.
     void armCommand(const QString& strCommand, int iTimeout);
     void sendCurrentCommand();
@@ -81,5 +81,5 @@ protected:
     QMutex m_wakeMutex;
     QWaitCondition m_wake;
     bool m_bGotReport = false; // set by readIncoming when a report arrived (worker thread only)
-    bool m_bClosing = false; // inside the close sequence: its own write failure must not close again
+    bool m_bClosing = false;   // inside the close sequence: its own write failure must not close again
 };

@@ -7,27 +7,28 @@
 
 class tcHIDExchanger : public tcBaseExchanger {
     Q_OBJECT
-public:
+  public:
     // Takes the port it talks through; the tool passes the hidapi one.
-    explicit tcHIDExchanger(std::unique_ptr<zm::HidPort> port = zm::make_hidapi_port(), QObject* parent = nullptr);
+    explicit tcHIDExchanger(std::unique_ptr<zm::HidPort> port = zm::make_hidapi_port(),
+                            QObject* parent = nullptr);
     ~tcHIDExchanger() override;
 
     // Why the last Connect() failed (Ok after a success).
     zm::HidPort::OpenResult lastOpenResult() const { return m_lastOpen; }
 
-protected:
+  protected:
     bool hasIncoming() override { return true; }
     QString readIncoming() override;
     void innerSendCommand(QString strCommand) override;
     void workerKilled() override;
 
-public slots:
+  public slots:
     void Disconnect() override;
     void Connect() override;
     void SendCommand(QString strCommand, int iTimeout) override;
     int SendRaw(uint8_t packet_type, uint8_t* data, uint8_t len) override;
 
-private:
+  private:
     // Closes the handle now, or hands the close to the worker when it is inside a read.
     void closeDevice();
     int writeReport(const uint8_t* report);

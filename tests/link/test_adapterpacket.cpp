@@ -8,15 +8,18 @@
 using namespace zm;
 
 namespace {
-QByteArray bytes(const uint8_t* p, int n) { return QByteArray(reinterpret_cast<const char*>(p), n); }
+QByteArray bytes(const uint8_t* p, int n) {
+    return QByteArray(reinterpret_cast<const char*>(p), n);
+}
 } // namespace
 
 class AdapterPacketTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void crc16_vectors() {
         const QByteArray check("123456789");
-        QCOMPARE(crc16_ccitt_false(reinterpret_cast<const uint8_t*>(check.constData()), check.size()), 0x29B1);
+        QCOMPARE(crc16_ccitt_false(reinterpret_cast<const uint8_t*>(check.constData()), check.size()),
+                 0x29B1);
         QCOMPARE(crc16_ccitt_false(nullptr, 0), 0xFFFF);
     }
 
@@ -81,14 +84,14 @@ private slots:
     void adapter_info_decoding() {
         QByteArray p(63, '\0');
         p[0] = 13;
-        p.replace(1, 2, QByteArray::fromHex("d204"));       // 1234 -> 12.34 V
-        p.replace(5, 2, QByteArray::fromHex("3200"));       // 50
-        p.replace(7, 4, QByteArray::fromHex("40420f00"));   // 1000000
-        p.replace(11, 12, QByteArray("Dec 12 2026XY")); // no zero inside the 12 bytes
+        p.replace(1, 2, QByteArray::fromHex("d204"));     // 1234 -> 12.34 V
+        p.replace(5, 2, QByteArray::fromHex("3200"));     // 50
+        p.replace(7, 4, QByteArray::fromHex("40420f00")); // 1000000
+        p.replace(11, 12, QByteArray("Dec 12 2026XY"));   // no zero inside the 12 bytes
         p[23] = 2;
         p[24] = 7;
-        p.replace(25, 4, QByteArray::fromHex("00c20100"));  // 115200
-        p.replace(29, 4, QByteArray::fromHex("80250000"));  // 9600
+        p.replace(25, 4, QByteArray::fromHex("00c20100")); // 115200
+        p.replace(29, 4, QByteArray::fromHex("80250000")); // 9600
         p[33] = 4;
         const auto a = decode_adapter_info(reinterpret_cast<const uint8_t*>(p.constData()));
         QCOMPARE(int(a.v_in), 1234);

@@ -10,7 +10,9 @@ LogCapture::LogCapture() {
     clear();
     previous_ = qInstallMessageHandler(&LogCapture::handler);
 }
-LogCapture::~LogCapture() { qInstallMessageHandler(previous_); }
+LogCapture::~LogCapture() {
+    qInstallMessageHandler(previous_);
+}
 
 void LogCapture::handler(QtMsgType, const QMessageLogContext&, const QString& msg) {
     QMutexLocker l(&g_mutex);
@@ -21,7 +23,9 @@ QStringList LogCapture::lines() const {
     QMutexLocker l(&g_mutex);
     return g_lines;
 }
-bool LogCapture::contains(const QString& fragment) const { return count(fragment) > 0; }
+bool LogCapture::contains(const QString& fragment) const {
+    return count(fragment) > 0;
+}
 int LogCapture::count(const QString& fragment) const {
     int n = 0;
     for (const QString& l : lines())

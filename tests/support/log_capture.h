@@ -6,7 +6,7 @@
 
 namespace zmtest {
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     QStringList lines() const;
@@ -14,7 +14,7 @@ public:
     int count(const QString& fragment) const;
     void clear();
 
-private:
+  private:
     static void handler(QtMsgType, const QMessageLogContext&, const QString& msg);
     QtMessageHandler previous_;
 };

@@ -14,7 +14,7 @@ struct PromptCall {
 };
 
 class ScriptedPrompts : public zm::Prompts {
-public:
+  public:
     ScriptedPrompts() { zm::set_prompts(this); }
     ~ScriptedPrompts() override { zm::set_prompts(nullptr); }
 
@@ -37,7 +37,8 @@ public:
         calls << PromptCall{"question", title, text};
         return answers.isEmpty() ? QMessageBox::No : answers.takeFirst();
     }
-    QString get_text(QWidget*, const QString& title, const QString& label, const QString&, bool* ok) override {
+    QString get_text(QWidget*, const QString& title, const QString& label, const QString&,
+                     bool* ok) override {
         calls << PromptCall{"text", title, label};
         const QString v = texts.isEmpty() ? QString() : texts.takeFirst();
         if (ok)
@@ -46,7 +47,8 @@ public:
     }
     // Shows the dialog without a modal loop; the test closes it (or the code under test does).
     int exec_dialog(QDialog* dialog) override;
-    QString get_open_file_name(QWidget*, const QString& caption, const QString&, const QString& filter) override {
+    QString get_open_file_name(QWidget*, const QString& caption, const QString&,
+                               const QString& filter) override {
         calls << PromptCall{"file", caption, filter};
         return files.isEmpty() ? QString() : files.takeFirst();
     }

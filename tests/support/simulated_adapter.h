@@ -37,7 +37,7 @@ struct SimAdapterState {
 };
 
 class SimulatedAdapter : public zm::HidPort {
-public:
+  public:
     explicit SimulatedAdapter(std::shared_ptr<SimAdapterState> s) : s_(std::move(s)) {}
     OpenResult open(uint16_t vendor, uint16_t product) override;
     bool is_open() const override;
@@ -45,13 +45,13 @@ public:
     int write(const uint8_t* buf, size_t len) override;
     void close() override;
 
-private:
+  private:
     std::shared_ptr<SimAdapterState> s_;
 };
 
 // Test-side helpers on the shared state.
 class SimControl {
-public:
+  public:
     SimControl() : s(std::make_shared<SimAdapterState>()) {}
     std::unique_ptr<zm::HidPort> port() { return std::make_unique<SimulatedAdapter>(s); }
 
