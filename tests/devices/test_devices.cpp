@@ -1,0 +1,221 @@
+#include "common/clock.h"
+#include "devices/zmbasedevice.h"
+#include "devices/zmdeviceholder.h"
+#include "link/tchidexchanger.h"
+#include "support/log_capture.h"
+#include "support/simulated_adapter.h"
+#include "support/test_registry.h"
+
+#include <QLayout>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace zmtest;
+
+namespace {
+// A form that records what the holder hands it and opens its protected state to the test.
+class RecordingForm : public ZMBaseDevice {
+  public:
+    QStringList calls;
+    QByteArray last_bytes;
+
+    void on_can_data_received(zm::t_device_can_data* d) override { calls << QString("can %1").arg(d->count); }
+    void on_config_param_value(zm::t_device_config_param_value* v) override {
+        calls << QString("config %1=%2").arg(v->param_id).arg(v->value);
+    }
+    void on_ble_data_received(zm::t_ble_cfg_data_struct* b) override {
+        calls << QString("ble %1").arg(b->kind);
+    }
+    void on_lls_data_received(t_lls_data_read_reply*, uint8_t) override {}
+    int request_command_data_len(uint8_t cmd) override { return ZMBaseDevice::request_command_data_len(cmd); }
+
+    void set_partial_lls(qint64 at, int held) {
+        lls_rx_time = at;
+        lls_rx_len = held;
+    }
+    int lls_held() const { return lls_rx_len; }
+    void open_modbus(qint64 at) {
+        modbus_req_reg = 1000;
+        modbus_req_time = at;
+    }
+    qint64 modbus_time() const { return modbus_req_time; }
+    void enable_lls() { lls_mode = true; }
+};
+
+class BusForm : public RecordingForm {
+  public:
+    int tick_count = 0;
+
+  protected:
+    void on_idle_tick() override { ++tick_count; }
+};
+} // namespace
+
+class DevicesTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() { zm::testing::use_manual_clock(); }
+    void cleanup() { zm::testing::use_real_clock(); }
+
+    void send_without_link_logs_why() {
+        LogCapture cap;
+        RecordingForm form;
+        uint8_t d[2] = {1, 2};
+        QVERIFY(!form.send_rs485(d, 2));
+        QVERIFY(cap.contains("hid NOT connected"));
+        QVERIFY(cap.contains("Exchanger NOT connected"));
+        cap.clear();
+        form.on_hid_connect();
+        QVERIFY(!form.send_rs232(d, 2));
+        QVERIFY(!cap.contains("hid NOT connected"));
+        QCOMPARE(cap.count("Exchanger NOT connected"), 1);
+        SimControl sim;
+        tcHIDExchanger ex(sim.port());
+        form.set_exchanger(&ex);
+        form.on_hid_disconnect();
+        cap.clear();
+        QVERIFY(!form.send_rs232(d, 2));
+        QVERIFY(cap.contains("hid NOT connected"));
+        QVERIFY(!cap.contains("Exchanger NOT connected"));
+    }
+
+    void send_operations_build_reports() {
+        LogCapture cap;
+        SimControl sim;
+        tcHIDExchanger ex(sim.port());
+        ex.Connect();
+        RecordingForm form;
+        form.set_exchanger(&ex);
+        form.on_hid_connect();
+        const uint8_t lls[4] = {0x31, 0x01, 0x06, 0x6C};
+        QVERIFY(form.send_rs485(lls, 4));
+        QVERIFY(cap.contains("Send rs485 request. len: 4"));
+        QVERIFY(form.send_rs232(lls, 2));
+        uint8_t ble[3] = {0x01, 0x02, 0x03};
+        QVERIFY(form.send_ble_frame(ble, 3));
+        zm::t_can_frame f;
+        f.id = 0x100;
+        f.len = 1;
+        QVERIFY(form.send_can_frames(&f, 4, 1));
+        const auto w = sim.written();
+        QCOMPARE(w.size(), size_t(4));
+        for (const auto& r : w) {
+            QCOMPARE(r.size(), size_t(64));
+            QCOMPARE(int(r[0]), 9);
+        }
+        auto head = [&](int i, int n) { return QByteArray(reinterpret_cast<const char*>(w[i].data()), n); };
+        QCOMPARE(head(0, 10), QByteArray::fromHex("090101c800043101066c"));
+        QCOMPARE(head(1, 8), QByteArray::fromHex("090201c800023101"));
+        QCOMPARE(head(2, 9), QByteArray::fromHex("090fefbefe15010203"));
+        QCOMPARE(head(3, 10), QByteArray::fromHex("09070104000100000100"));
+    }
+
+    void dispatch_by_type_data() {
+        QTest::addColumn<QByteArray>("packet");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("can") << packet_bytes({3, 2}) << "can 2"
+                             << "";
+        QTest::newRow("config") << packet_bytes({11, 3, 0x80, 0x25, 0, 0}) << "config 3=9600"
+                                << "";
+        QTest::newRow("ble") << packet_bytes({14, 3}) << "ble 3"
+                             << "";
+        QTest::newRow("type 4") << packet_bytes({4}) << ""
+                                << "Got unsupported packet_type: 4";
+        QTest::newRow("type 13 here") << packet_bytes({13}) << ""
+                                      << "Got unsupported packet_type: 13";
+        QTest::newRow("type 200") << packet_bytes({200}) << ""
+                                  << "Got unsupported packet_type: 200";
+    }
+    void dispatch_by_type() {
+        QFETCH(QByteArray, packet);
+        QFETCH(QString, call);
+        QFETCH(QString, log);
+        LogCapture cap;
+        ZMDeviceHolder holder;
+        auto* form = new RecordingForm;
+        holder.set_device(form);
+        holder.dispatch_packet(reinterpret_cast<uint8_t*>(packet.data()));
+        QCOMPARE(form->calls, call.isEmpty() ? QStringList() : QStringList{call});
+        if (!log.isEmpty())
+            QVERIFY(cap.contains(log));
+    }
+
+    void dispatch_without_form_is_silent() {
+        LogCapture cap;
+        ZMDeviceHolder holder;
+        QByteArray p = packet_bytes({99});
+        holder.dispatch_packet(reinterpret_cast<uint8_t*>(p.data()));
+        QVERIFY(cap.lines().isEmpty());
+    }
+
+    // A length byte above 58 must never let a reader run past the 63-byte packet.
+    void bus_length_is_clamped_before_delivery() {
+        LogCapture cap;
+        ZMDeviceHolder holder;
+        auto* form = new RecordingForm;
+        form->enable_lls();
+        holder.set_device(form);
+        QByteArray p = packet_bytes({6, 0, 0, 0, 255, 0x3E, 0x01, 0xF0});
+        holder.dispatch_packet(reinterpret_cast<uint8_t*>(p.data()));
+        QVERIFY(cap.contains("clamped to 58"));
+        QVERIFY(form->lls_held() <= 58);
+    }
+
+    void idle_tick_expires_partial_replies() {
+        BusForm form;
+        const qint64 t0 = zm::now_ms();
+        form.set_partial_lls(t0, 20);
+        form.open_modbus(t0);
+        zm::testing::advance_clock(500);
+        form.on_idle_inner();
+        QCOMPARE(form.lls_held(), 20);
+        QCOMPARE(form.modbus_time(), t0);
+        zm::testing::advance_clock(1);
+        form.on_idle_inner();
+        QCOMPARE(form.lls_held(), 0);
+        QCOMPARE(form.modbus_time(), qint64(0));
+        QCOMPARE(form.tick_count, 2);
+    }
+
+    void activity_elapsed_restarts_its_period() {
+        RecordingForm form;
+        form.touch_activity();
+        zm::testing::advance_clock(10000);
+        QVERIFY(!form.activity_period_elapsed());
+        zm::testing::advance_clock(1);
+        QVERIFY(form.activity_period_elapsed());
+        QVERIFY(!form.activity_elapsed(1));
+        zm::testing::advance_clock(1001);
+        QVERIFY(form.activity_elapsed(1));
+    }
+
+    void holder_layout_centring_and_ownership() {
+        QWidget parent;
+        parent.setGeometry(100, 200, 1000, 800);
+        auto* holder = new ZMDeviceHolder(&parent);
+        QCOMPARE(holder->objectName(), QString("ZMDeviceHolder"));
+        QCOMPARE(holder->size(), QSize(1070, 520));
+        QVERIFY(holder->findChild<QLayout*>("zm_device_layout"));
+        QPointer<RecordingForm> form = new RecordingForm;
+        form->resize(400, 300);
+        holder->set_device(form);
+        QCOMPARE(holder->size(), QSize(400, 300));
+        const QRect pg = parent.geometry();
+        QCOMPARE(holder->x(), (pg.left() + pg.right()) / 2 - 200);
+        QCOMPARE(holder->y(), (pg.top() + pg.bottom()) / 2 - 150);
+        holder->on_hid_connect();
+        QVERIFY(form->link_up());
+        holder->show();
+        QSignalSpy finished(holder, &QDialog::finished);
+        holder->on_hid_disconnect();
+        QVERIFY(!form->link_up());
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!holder->isVisible());
+        delete holder;
+        QVERIFY(form.isNull());
+    }
+};
+ZM_TEST(DevicesTest)
+#include "test_devices.moc"
