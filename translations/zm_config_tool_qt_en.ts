@@ -1,6 +1,66 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="en_US" sourcelanguage="ru_RU">
 <context>
+    <name>CTValuesInputDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>Показания ДУТ, ед:</source>
+        <translation>Sensor reading, units:</translation>
+    </message>
+    <message>
+        <source>Уровень топлива, л</source>
+        <translation>Fuel volume, l</translation>
+    </message>
+</context>
+<context>
+    <name>LLSNetworkDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>Скорость порта:</source>
+        <translation>Port speed:</translation>
+    </message>
+    <message>
+        <source>Сетевой адрес:</source>
+        <translation>Network address:</translation>
+    </message>
+</context>
+<context>
+    <name>LLSPINDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>Текущий ПИН-код:</source>
+        <translation>Current PIN:</translation>
+    </message>
+    <message>
+        <source>Новый ПИН-код:</source>
+        <translation>New PIN:</translation>
+    </message>
+    <message>
+        <source>Использовать по-умолчанию</source>
+        <translation>Use as default</translation>
+    </message>
+    <message>
+        <source>Показать ПИН-код</source>
+        <translation>Show PIN</translation>
+    </message>
+</context>
+<context>
+    <name>LLSProtocol</name>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
     <name>ZMConfigTool</name>
     <message>
         <source>Конфигуратор</source>
@@ -141,6 +201,64 @@
     <message>
         <source>Данный функционал не реализован</source>
         <translation>This function is not implemented</translation>
+    </message>
+    <message>
+        <source>Открыть файл</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>ZMLLSNewSensorDialog</name>
+    <message>
+        <source>Новый датчик</source>
+        <translation>New sensor</translation>
+    </message>
+    <message>
+        <source>Номер датчика (hex, dec):</source>
+        <translation>Sensor number (hex, dec):</translation>
+    </message>
+    <message>
+        <source>Название датчика:</source>
+        <translation>Sensor name:</translation>
+    </message>
+    <message>
+        <source> Интерфейс </source>
+        <translation> Interface </translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Неправильный номер датчика (должен быть 100 или 0x22</source>
+        <translation>Invalid sensor number (must be like 100 or 0x22)</translation>
+    </message>
+    <message>
+        <source>Номер датчика должен находится в промежутке от 0 до 255</source>
+        <translation>The sensor number must be between 0 and 255</translation>
+    </message>
+</context>
+<context>
+    <name>t_fw_file</name>
+    <message>
+        <source>Файл прошивки отсутствует.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Не удалось прочитать файл прошивки.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Файл прошивки пуст.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Файл прошивки слишком короткий: %1 байт, меньше заголовка (%2 байт).</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Обновление прошивки</source>
+        <translation type="unfinished" />
     </message>
 </context>
 </TS>
