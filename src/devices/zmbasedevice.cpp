@@ -128,8 +128,82 @@ void ZMBaseDevice::on_idle_inner() {
         lls_rx_len = 0;
 }
 
+bool ZMBaseDevice::send_lls_read_data(uint8_t address) {
+    qDebug().noquote() << "LLS Reading data sensor_id: " + QString::number(address);
+    const QByteArray f = zm::build_lls_read_data(address);
+    return send_rs485(reinterpret_cast<const uint8_t*>(f.constData()), static_cast<uint8_t>(f.size()));
+}
+
+bool ZMBaseDevice::send_lls_read_param(uint8_t address, uint8_t idx) {
+    qDebug().noquote() << "LLS Reading param_value. sensor_id: " + QString::number(address) +
+                              "; idx: " + QString::number(idx);
+    const QByteArray f = zm::build_lls_read_param(address, idx);
+    return send_rs485(reinterpret_cast<const uint8_t*>(f.constData()), static_cast<uint8_t>(f.size()));
+}
+
+bool ZMBaseDevice::send_lls_write_param(uint8_t address, const t_param_value& pv) {
+    const QByteArray f = zm::build_lls_write_param(address, pv);
+    return send_rs485(reinterpret_cast<const uint8_t*>(f.constData()), static_cast<uint8_t>(f.size()));
+}
+
 void ZMBaseDevice::assemble_lls_reply(const uint8_t* data, int len) {
-    // Filled in with the LLS protocol.
-    Q_UNUSED(data);
-    Q_UNUSED(len);
+    if (!data || len <= 0)
+        return;
+    lls_rx_time = zm::now_ms();
+    if (lls_rx_len == 0) {
+        if (data[0] != zm::LLS_PREFIX_REPLY)
+            return;
+        lls_rx_expected = 0; // known once the command byte (third byte) has arrived
+    }
+    if (lls_rx_expected == 0) {
+        if (lls_rx_len + len < 3) {
+            // Too short to name its command: keep it and wait for the rest of the header.
+            qDebug().noquote() << "LLS Got len: " + QString::number(len) +
+                                      "; buf_ptr: " + QString::number(lls_rx_len);
+            std::memcpy(lls_rx_buf + lls_rx_len, data, static_cast<size_t>(len));
+            lls_rx_len += len;
+            return;
+        }
+        const uint8_t cmd = data[2 - lls_rx_len];
+        const int expected = request_command_data_len(cmd);
+        // A reply needs prefix, address, command and CRC, and must fit the buffer whatever a table says.
+        if (expected < 4 || expected > LLS_RX_BUF_SIZE) {
+            qDebug().noquote() << "LLS reply len out of range: " + QString::number(expected) +
+                                      "; cmd: " + QString::number(cmd, 16);
+            lls_rx_len = 0;
+            return;
+        }
+        lls_rx_expected = expected;
+        qDebug().noquote() << "LLS Get valid hdr. Expected len: " + QString::number(lls_rx_expected);
+    }
+    qDebug().noquote() << "LLS Got len: " + QString::number(len) +
+                              "; buf_ptr: " + QString::number(lls_rx_len);
+    if (lls_rx_len + len > lls_rx_expected) {
+        qDebug().noquote() << "LLS packet len excced expected size. Size expected: " +
+                                  QString::number(lls_rx_expected) +
+                                  "; already have: " + QString::number(lls_rx_len) +
+                                  "; get: " + QString::number(len);
+        lls_rx_len = 0;
+        return;
+    }
+    std::memcpy(lls_rx_buf + lls_rx_len, data, static_cast<size_t>(len));
+    lls_rx_len += len;
+    qDebug().noquote() << "LLS remain: " + QString::number(lls_rx_expected - lls_rx_len) +
+                              "; buf_ptr: " + QString::number(lls_rx_len) +
+                              "; packet_len: " + QString::number(lls_rx_expected);
+    if (lls_rx_len < lls_rx_expected)
+        return;
+    qDebug().noquote() << "Enter IF cond";
+    const int n = lls_rx_len;
+    lls_rx_len = 0; // the next chunk starts a new reply, whatever the handler below does
+    if (lls_rx_buf[n - 1] != zm::crc8_dallas(lls_rx_buf, static_cast<size_t>(n - 1))) {
+        qDebug().noquote() << "LLS CRC error";
+        return;
+    }
+    qDebug().noquote() << "Dallas CRC OK. len: " + QString::number(n);
+    static_assert(t_lls_data_read_reply::MAX_LEN >= LLS_RX_BUF_SIZE, "a reply must fit the delivered record");
+    t_lls_data_read_reply reply;
+    std::memcpy(reply.raw, lls_rx_buf, static_cast<size_t>(n));
+    reply.len = n;
+    on_lls_data_received(&reply, static_cast<uint8_t>(n));
 }

@@ -36,6 +36,11 @@ class ZMBaseDevice : public QWidget {
     bool activity_elapsed(uint32_t seconds);
     bool activity_period_elapsed() { return activity_elapsed(activity_period); }
 
+    // LLS requests (frames built by the LLS codec), sent as RS485 bus requests.
+    bool send_lls_read_data(uint8_t address);
+    bool send_lls_read_param(uint8_t address, uint8_t idx);
+    bool send_lls_write_param(uint8_t address, const t_param_value& pv);
+
     // Reassembles LLS replies from received chunks (while lls_mode is on).
     void assemble_lls_reply(const uint8_t* data, int len);
 

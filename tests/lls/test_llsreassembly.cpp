@@ -1,0 +1,164 @@
+#include "common/clock.h"
+#include "devices/zmbasedevice.h"
+#include "link/tcbaseexchanger.h"
+#include "support/log_capture.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+namespace {
+// The 9-byte read-data reply and a 48-byte parameter reply (index 19, value 1000000), both with their CRC.
+const QByteArray kData = QByteArray::fromHex("3e05061910023412f1");
+const QByteArray kParam = QByteArray::fromHex("3e05f000000000000000000013040040420f00") +
+                          QByteArray(28, '\0') + QByteArray::fromHex("6c");
+
+class LlsProbe : public ZMBaseDevice {
+  public:
+    LlsProbe() { lls_mode = true; }
+    QList<QByteArray> delivered;
+    int table_len = 0; // when set, replaces the reply length table
+
+    void feed(QByteArray chunk) {
+        on_rs485_data_received(reinterpret_cast<uint8_t*>(chunk.data()), static_cast<uint8_t>(chunk.size()));
+    }
+    void on_lls_data_received(t_lls_data_read_reply* r, uint8_t n) override {
+        QCOMPARE(int(n), r->len);
+        delivered << QByteArray(reinterpret_cast<const char*>(r->raw), r->len);
+    }
+
+  protected:
+    int request_command_data_len(uint8_t cmd) override {
+        return table_len ? table_len : ZMBaseDevice::request_command_data_len(cmd);
+    }
+};
+
+class RecordingExchanger : public tcBaseExchanger {
+  public:
+    QList<QByteArray> sent;
+    int SendRaw(uint8_t report_id, uint8_t* data, uint8_t len) override {
+        sent << QByteArray(1, char(report_id)) + QByteArray(reinterpret_cast<const char*>(data), len);
+        return len;
+    }
+};
+} // namespace
+
+class LLSReassemblyTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() { zm::testing::use_manual_clock(5000); }
+    void cleanup() { zm::testing::use_real_clock(); }
+
+    // Steps: a hex chunk, or "+N" = N ms of silence followed by an idle tick.
+    void assembly_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QList<QByteArray>>("expected");
+        QTest::addColumn<QString>("log");
+        const QString d = kData.toHex(), p = kParam.toHex();
+        QTest::newRow("read data 4+5")
+            << QStringList{d.left(8), d.mid(8)} << QList<QByteArray>{kData} << "Dallas CRC OK. len: 9";
+        QTest::newRow("param 20+20+8")
+            << QStringList{p.left(40), p.mid(40, 40), p.mid(80)} << QList<QByteArray>{kParam}
+            << "LLS remain: 28; buf_ptr: 20; packet_len: 48";
+        QTest::newRow("param 40+9 overrun, then a fresh reply")
+            << QStringList{p.left(80), p.mid(80) + "3e", d} << QList<QByteArray>{kData}
+            << "LLS packet len excced expected size. Size expected: 48; already have: 40; get: 9";
+        QTest::newRow("echo of the request ignored")
+            << QStringList{"3101066c", d} << QList<QByteArray>{kData} << "LLS Get valid hdr. Expected len: 9";
+        QTest::newRow("corrupted byte")
+            << QStringList{d.left(10) + "11" + d.mid(12)} << QList<QByteArray>{} << "LLS CRC error";
+        QTest::newRow("silence over 500 ms drops the partial reply")
+            << QStringList{d.left(8), "+501", d.mid(8), d} << QList<QByteArray>{kData}
+            << "LLS Got len: 9; buf_ptr: 0";
+        QTest::newRow("500 ms is still in time") << QStringList{d.left(8), "+500", d.mid(8)}
+                                                 << QList<QByteArray>{kData} << "Dallas CRC OK. len: 9";
+        QTest::newRow("command 0x07 is 4 bytes")
+            << QStringList{"3e050756"} << QList<QByteArray>{QByteArray::fromHex("3e050756")}
+            << "Request command data len: 7";
+        QTest::newRow("header in single bytes")
+            << QStringList{"3e", "05", d.mid(4)} << QList<QByteArray>{kData}
+            << "LLS Get valid hdr. Expected len: 9";
+        QTest::newRow("two-byte start") << QStringList{"3e05", d.mid(4, 8), d.mid(12)}
+                                        << QList<QByteArray>{kData} << "Dallas CRC OK. len: 9";
+        QTest::newRow("short start then silence")
+            << QStringList{"3e05", "+600", d} << QList<QByteArray>{kData} << "Dallas CRC OK. len: 9";
+        QTest::newRow("two replies back to back")
+            << QStringList{d, p.left(60), p.mid(60)} << QList<QByteArray>{kData, kParam}
+            << "Dallas CRC OK. len: 48";
+    }
+    void assembly() {
+        QFETCH(QStringList, steps);
+        QFETCH(QList<QByteArray>, expected);
+        QFETCH(QString, log);
+        zmtest::LogCapture cap;
+        LlsProbe dev;
+        for (const QString& s : steps) {
+            if (s.startsWith('+')) {
+                zm::testing::advance_clock(s.mid(1).toInt());
+                dev.on_idle_inner();
+            } else {
+                dev.feed(QByteArray::fromHex(s.toLatin1()));
+            }
+        }
+        QCOMPARE(dev.delivered, expected);
+        QVERIFY2(cap.contains(log), qPrintable(cap.lines().join('\n')));
+    }
+
+    void nothing_outside_lls_mode_or_before_a_prefix() {
+        LlsProbe dev;
+        dev.feed(QByteArray::fromHex("0005061910023412f1"));
+        QVERIFY(dev.delivered.isEmpty());
+        dev.feed(kData);
+        QCOMPARE(dev.delivered.size(), 1);
+    }
+
+    // A table entry larger than the 128-byte buffer must not let a reply grow past it.
+    void table_beyond_the_buffer_is_refused() {
+        zmtest::LogCapture cap;
+        LlsProbe dev;
+        dev.table_len = 200;
+        QByteArray big(60, '\x3e');
+        for (int i = 0; i < 4; ++i)
+            dev.feed(big);
+        QVERIFY(dev.delivered.isEmpty());
+        QVERIFY(cap.contains("LLS reply len out of range: 200"));
+        dev.table_len = 0;
+        dev.feed(kData);
+        QCOMPARE(dev.delivered, QList<QByteArray>{kData});
+    }
+
+    void request_helpers_send_rs485_packets() {
+        zmtest::LogCapture cap;
+        RecordingExchanger ex;
+        LlsProbe dev;
+        dev.set_exchanger(&ex);
+        dev.on_hid_connect();
+        QVERIFY(dev.send_lls_read_data(1));
+        QVERIFY(dev.send_lls_read_param(5, 19));
+        t_param_value pv;
+        pv.idx = 11;
+        pv.len = 2;
+        pv.value[0] = 5;
+        pv.pin = "1234";
+        QVERIFY(dev.send_lls_write_param(5, pv));
+        QCOMPARE(ex.sent.size(), 3);
+        // Report 9; packet type 1, mode 1, reply wait 200, length, frame.
+        QCOMPARE(ex.sent[0].left(10), QByteArray::fromHex("09"
+                                                          "0101c800"
+                                                          "04"
+                                                          "3101066c"));
+        QCOMPARE(ex.sent[1].mid(1, 5), QByteArray::fromHex("0101c80030"));
+        QCOMPARE(ex.sent[1].mid(6, 48), QByteArray::fromHex("3105f0") + QByteArray(9, '\0') +
+                                            QByteArray::fromHex("13") + QByteArray(34, '\0') +
+                                            QByteArray::fromHex("9a"));
+        QCOMPARE(ex.sent[2].mid(6, 48),
+                 QByteArray::fromHex("3105f03132333400000000000b0201050000000000000000"
+                                     "0000000000000000000000000000000000000000000000ec"));
+        QVERIFY(cap.contains("LLS Reading data sensor_id: 1"));
+        QVERIFY(cap.contains("LLS Reading param_value. sensor_id: 5; idx: 19"));
+        QVERIFY(cap.contains("Send rs485 request. len: 48"));
+        QVERIFY(!cap.contains("1234"));
+    }
+};
+
+ZM_TEST(LLSReassemblyTest)
+#include "test_llsreassembly.moc"
