@@ -4,6 +4,8 @@
 #include "common/prompts.h"
 #include "devices/zmbasedevice.h"
 #include "devices/zmdeviceholder.h"
+#include "firmware/fwsender.h"
+#include "firmware/t_fw_file.h"
 #include "link/tchidexchanger.h"
 #include "ui_zmconfigtool.h"
 
@@ -249,7 +251,23 @@ void ZMConfigTool::on_btn_rs232_test_clicked() {
 }
 
 void ZMConfigTool::on_btn_rs485_test_clicked() {
-    not_implemented();
+    const QString file = zm::prompts().get_open_file_name(this, tr("Открыть файл"), QString(),
+                                                          QStringLiteral("bin files (*.bin)"));
+    QByteArray image;
+    if (!t_fw_file::read(this, file, &image))
+        return;
+    StringToLog("fw load OK. Size: " + QString::number(image.size()));
+    tcHIDExchanger* ex = m_exchanger.get();
+    const zm::FwSendResult res = zm::send_fw_image(
+        [ex](uint8_t* packet, uint8_t len) { return ex->SendRaw(zm::HID_REPORT_PACKET, packet, len) >= 0; },
+        image,
+        [](uint32_t size, uint32_t offset) {
+            StringToLog("fw_size: " + QString::number(size) + "; sent: " + QString::number(offset));
+            QCoreApplication::processEvents();
+        });
+    // A test button: the outcome goes to the log, not to a box.
+    if (!res.ok)
+        StringToLog(res.error);
 }
 
 void ZMConfigTool::not_implemented() {

@@ -1,0 +1,132 @@
+#include "firmware/fwsender.h"
+
+#include "common/clock.h"
+#include "firmware/fwprotocol.h"
+
+#include <QDebug>
+#include <algorithm>
+
+namespace zm {
+namespace {
+const uint8_t* bytes_of(const QByteArray& a) {
+    return reinterpret_cast<const uint8_t*>(a.constData());
+}
+
+QString offset_error(uint32_t offset) {
+    return QStringLiteral("Error send fw data at offset: %1").arg(offset);
+}
+
+// Senders refuse what they cannot send whole: a file too short for its header would otherwise be read
+// past its end.
+bool image_sendable(const QByteArray& image, FwSendResult* res) {
+    switch (check_fw_image(bytes_of(image), static_cast<size_t>(image.size()))) {
+    case FwImageCheck::Ok:
+        qDebug() << "Preamble OK";
+        return true;
+    case FwImageCheck::Empty:
+        res->error = QStringLiteral("Firmware image is empty");
+        break;
+    case FwImageCheck::ShorterThanHeader:
+        res->error = QStringLiteral("Firmware image shorter than its header: %1 bytes").arg(image.size());
+        break;
+    case FwImageCheck::BadPreamble:
+        res->error = QStringLiteral("HID_HEADER_PREAMBLE_ERROR");
+        break;
+    }
+    qDebug().noquote() << res->error;
+    return false;
+}
+} // namespace
+
+bool send_fw_chunks(const FwPacketSender& send, const uint8_t* message, size_t len) {
+    qDebug().noquote() << "Sending fw_data block. Len: " + QString::number(len);
+    size_t sent = 0;
+    while (sent < len) {
+        const auto n = static_cast<uint8_t>(std::min<size_t>(len - sent, BUS_DATA_MAX));
+        qDebug().noquote() << "Sending chunk. Len: " + QString::number(n);
+        Packet p = build_fw_chunk_packet(message + sent, n);
+        if (!send || !send(p.data(), PACKET_SIZE)) {
+            qDebug().noquote() << "fw chunk not accepted by the transport at message byte " +
+                                      QString::number(sent);
+            return false;
+        }
+        delay_ms(FW_CHUNK_PAUSE_MS);
+        sent += n;
+    }
+    return true;
+}
+
+bool send_fw_message(const FwPacketSender& send, uint8_t command, const uint8_t* payload, size_t len) {
+    const QByteArray msg = build_fw_message(command, payload, len);
+    if (msg.isEmpty())
+        return false;
+    return send_fw_chunks(send, bytes_of(msg), static_cast<size_t>(msg.size()));
+}
+
+FwSendResult send_fw_image(const FwPacketSender& send, const QByteArray& image, const FwProgress& progress) {
+    FwSendResult res;
+    if (!image_sendable(image, &res))
+        return res;
+    const uint8_t* img = bytes_of(image);
+    const auto size = static_cast<uint32_t>(image.size());
+    // The header is the image's first bytes, so a header that did not go out is reported at offset 0.
+    if (!send_fw_message(send, FW_CMD_HEADER, img, FW_IMAGE_HEADER_SIZE)) {
+        res.error = offset_error(0);
+        qDebug().noquote() << res.error;
+        return res;
+    }
+    delay_ms(FW_MESSAGE_PAUSE_MS);
+
+    bool first = true;
+    for (uint32_t offset = FW_IMAGE_HEADER_SIZE; offset < size;) {
+        const uint32_t block = std::min<uint32_t>(FW_DATA_BLOCK_MAX, size - offset);
+        if (!send_fw_message(send, FW_CMD_DATA, img + offset, block)) {
+            res.error = offset_error(offset);
+            qDebug().noquote() << res.error;
+            return res;
+        }
+        delay_ms(FW_MESSAGE_PAUSE_MS);
+        if (progress)
+            progress(size, offset);
+        if (first) {
+            qDebug() << "Wait flash erase...";
+            delay_ms(FW_ERASE_PAUSE_MS);
+            first = false;
+        }
+        offset += block;
+    }
+    res.ok = true;
+    return res;
+}
+
+FwSendResult send_fw_image_blocks(const FwPacketSender& send, const QByteArray& image,
+                                  const FwProgress& progress) {
+    FwSendResult res;
+    if (!image_sendable(image, &res))
+        return res;
+    const uint8_t* img = bytes_of(image);
+    const auto size = static_cast<uint32_t>(image.size());
+    t_fw_block_message msg; // one for the whole transfer: see its stale tail
+    for (uint32_t offset = 0;;) {
+        const uint32_t block = std::min<uint32_t>(FW_BLOCK_DATA_SIZE, size - offset);
+        msg.set_block(img, size, offset);
+        if (!send_fw_chunks(send, msg.bytes().data(), msg.bytes().size())) {
+            res.error = offset_error(offset);
+            qDebug().noquote() << res.error;
+            return res;
+        }
+        delay_ms(FW_MESSAGE_PAUSE_MS);
+        if (progress)
+            progress(size, offset);
+        if (offset == FW_BLOCK_DATA_SIZE) {
+            qDebug() << "Wait flash erase...";
+            delay_ms(FW_ERASE_PAUSE_MS);
+        }
+        if (offset + block >= size)
+            break;
+        offset += block;
+    }
+    res.ok = true;
+    return res;
+}
+} // namespace zm

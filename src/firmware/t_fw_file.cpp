@@ -1,0 +1,38 @@
+#include "firmware/t_fw_file.h"
+
+#include "common/prompts.h"
+#include "firmware/fwprotocol.h"
+
+#include <QFile>
+
+QString t_fw_file::problem(const QString& path, QByteArray* image) {
+    image->clear();
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return tr("Файл прошивки отсутствует.");
+    QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return tr("Не удалось прочитать файл прошивки.");
+    const auto* p = reinterpret_cast<const uint8_t*>(data.constData());
+    switch (zm::check_fw_image(p, static_cast<size_t>(data.size()))) {
+    case zm::FwImageCheck::Empty:
+        return tr("Файл прошивки пуст.");
+    case zm::FwImageCheck::ShorterThanHeader:
+        return tr("Файл прошивки слишком короткий: %1 байт, меньше заголовка (%2 байт).")
+            .arg(data.size())
+            .arg(zm::FW_IMAGE_HEADER_SIZE);
+    case zm::FwImageCheck::Ok:
+    case zm::FwImageCheck::BadPreamble:
+        break;
+    }
+    *image = data;
+    return {};
+}
+
+bool t_fw_file::read(QWidget* parent, const QString& path, QByteArray* image) {
+    const QString text = problem(path, image);
+    if (text.isEmpty())
+        return true;
+    zm::prompts().warning(parent, tr("Обновление прошивки"), text);
+    return false;
+}

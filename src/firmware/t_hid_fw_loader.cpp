@@ -1,0 +1,26 @@
+#include "firmware/t_hid_fw_loader.h"
+
+#include "link/hidport.h"
+
+#include <QCoreApplication>
+
+int t_hid_fw_loader::read_report(uint8_t* buffer, int length, int timeout_ms) {
+    if (!port || length <= 0)
+        return -1;
+    return port->read(buffer, static_cast<size_t>(length), timeout_ms);
+}
+
+int t_hid_fw_loader::write_report(const uint8_t* buffer, int length) {
+    if (!port || length <= 0)
+        return -1;
+    return port->write(buffer, static_cast<size_t>(length));
+}
+
+void t_hid_fw_loader::show_progress(uint32_t total, uint32_t done) {
+    if (!progress_bar)
+        return;
+    log("fw progress: %u/%u", done, total);
+    progress_bar->setMaximum(static_cast<int>(total));
+    progress_bar->setValue(static_cast<int>(done));
+    QCoreApplication::processEvents();
+}
