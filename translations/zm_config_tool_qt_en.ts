@@ -204,7 +204,7 @@
     </message>
     <message>
         <source>Открыть файл</source>
-        <translation type="unfinished" />
+        <translation>Open file</translation>
     </message>
 </context>
 <context>
@@ -242,23 +242,23 @@
     <name>t_fw_file</name>
     <message>
         <source>Файл прошивки отсутствует.</source>
-        <translation type="unfinished" />
+        <translation>The firmware file is missing.</translation>
     </message>
     <message>
         <source>Не удалось прочитать файл прошивки.</source>
-        <translation type="unfinished" />
+        <translation>Could not read the firmware file.</translation>
     </message>
     <message>
         <source>Файл прошивки пуст.</source>
-        <translation type="unfinished" />
+        <translation>The firmware file is empty.</translation>
     </message>
     <message>
         <source>Файл прошивки слишком короткий: %1 байт, меньше заголовка (%2 байт).</source>
-        <translation type="unfinished" />
+        <translation>The firmware file is too short: %1 bytes, less than its header (%2 bytes).</translation>
     </message>
     <message>
         <source>Обновление прошивки</source>
-        <translation type="unfinished" />
+        <translation>Firmware update</translation>
     </message>
 </context>
 </TS>
