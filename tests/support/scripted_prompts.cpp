@@ -5,6 +5,8 @@
 namespace zmtest {
 int ScriptedPrompts::exec_dialog(QDialog* dialog) {
     calls << PromptCall{"dialog", dialog->windowTitle(), QString()};
+    if (on_dialog)
+        return on_dialog(dialog);
     dialog->show();
     return 0;
 }

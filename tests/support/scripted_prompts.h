@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 namespace zmtest {
 struct PromptCall {
@@ -22,6 +23,9 @@ class ScriptedPrompts : public zm::Prompts {
     QList<QMessageBox::StandardButton> answers; // for question(); default No
     QList<QString> texts;                       // for get_text(); a null string means cancelled
     QList<QString> files;                       // for get_open_file_name(); default ""
+    // Plays the user of a dialog run by exec_dialog(): fills it in and returns its result. Without it
+    // the dialog is only shown and the call returns 0 (rejected).
+    std::function<int(QDialog*)> on_dialog;
 
     void information(QWidget*, const QString& title, const QString& text) override {
         calls << PromptCall{"information", title, text};
