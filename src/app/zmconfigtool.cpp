@@ -7,6 +7,7 @@
 #include "firmware/fwsender.h"
 #include "firmware/t_fw_file.h"
 #include "link/tchidexchanger.h"
+#include "lls/zmllsdevice.h"
 #include "ui_zmconfigtool.h"
 
 #include <QApplication>
@@ -183,7 +184,7 @@ void ZMConfigTool::on_btn_ble_device_clicked() {
     open_unavailable_form();
 }
 void ZMConfigTool::on_btn_dut_device_clicked() {
-    open_unavailable_form();
+    open_device(new ZMLLSDevice, tr("Данные ДУТ/LLS"));
 }
 void ZMConfigTool::on_btn_config_clicked() {
     open_unavailable_form();

@@ -1,0 +1,270 @@
+#include "lls/zmllsdevice.h"
+
+#include "common/clock.h"
+#include "common/prompts.h"
+#include "firmware/fwsender.h"
+#include "firmware/t_fw_file.h"
+#include "lls/llstab.h"
+#include "lls/zmllsnewsensordialog.h"
+#include "ui_zmllsdevice.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QProgressDialog>
+#include <QTabBar>
+
+ZMLLSDevice::ZMLLSDevice(QWidget* parent)
+    : ZMBaseDevice(parent), ui(std::make_unique<Ui::ZMLLSDeviceForm>()) {
+    ui->setupUi(this);
+    ui->tabWidget->addTab(new QWidget(), QStringLiteral("+"));
+    lls_mode = true;
+    ui->tabWidget->setTabsClosable(true);
+    if (QWidget* close = ui->tabWidget->tabBar()->tabButton(0, QTabBar::RightSide))
+        close->hide();
+    connect(ui->tabWidget, &QTabWidget::tabCloseRequested, this, &ZMLLSDevice::tab_close);
+    add_sensor_tab(tr("Новый датчик"), 255);
+}
+
+ZMLLSDevice::~ZMLLSDevice() {
+    qDeleteAll(cmd_queue);
+}
+
+QString ZMLLSDevice::make_tab_title(const QString& name, uint8_t address) const {
+    if (name.isEmpty())
+        return tr("Датчик (%1)").arg(address);
+    return QStringLiteral("%1 (%2)").arg(name).arg(address);
+}
+
+LLSTab* ZMLLSDevice::add_sensor_tab(const QString& name, uint8_t address) {
+    auto* tab = new LLSTab();
+    connect(tab, &LLSTab::save_param_value, this, &ZMLLSDevice::set_sensor_param_value);
+    connect(tab, &LLSTab::get_param_value, this, &ZMLLSDevice::get_sensor_param_value);
+    connect(tab, &LLSTab::on_host_command, this, &ZMLLSDevice::host_command);
+    connect(tab, &LLSTab::on_fw_update, this, &ZMLLSDevice::update_fw_request);
+    tab->sensor_address = address;
+    tab->tab_name = name;
+    sensor_tabs.append(tab);
+    const int at = ui->tabWidget->count() - 1; // just before "+"
+    ui->tabWidget->insertTab(at, tab, make_tab_title(name, address));
+    ui->tabWidget->setCurrentIndex(at);
+    return tab;
+}
+
+void ZMLLSDevice::on_tabWidget_tabBarClicked(int index) {
+    if (index != ui->tabWidget->count() - 1)
+        return;
+    // The tab bar makes "+" current after this click; remember what to return to (a new tab if one is
+    // added here) so that "+" never stays selected.
+    saved_tab_index = -1;
+    int keep = ui->tabWidget->currentIndex();
+    ZMLLSNewSensorDialog dlg(this);
+    if (zm::prompts().exec_dialog(&dlg) == QDialog::Accepted) {
+        int address = 0;
+        QString name;
+        if (dlg.get_values(address, name)) {
+            add_sensor_tab(name, static_cast<uint8_t>(address));
+            keep = ui->tabWidget->currentIndex();
+        }
+    }
+    saved_tab_index = keep;
+    if (ui->tabWidget->currentIndex() == ui->tabWidget->count() - 1)
+        on_tabWidget_currentChanged(ui->tabWidget->currentIndex());
+}
+
+void ZMLLSDevice::on_tabWidget_currentChanged(int index) {
+    if (saved_tab_index == -1)
+        return;
+    const int restore = saved_tab_index;
+    saved_tab_index = -1;
+    if (index == ui->tabWidget->count() - 1 && restore < ui->tabWidget->count() - 1)
+        ui->tabWidget->setCurrentIndex(restore);
+}
+
+void ZMLLSDevice::tab_close(int index) {
+    if (index < 0 || index >= ui->tabWidget->count() - 1)
+        return; // -1, or the "+" tab
+    auto* tab = qobject_cast<LLSTab*>(ui->tabWidget->widget(index));
+    ui->tabWidget->removeTab(index);
+    sensor_tabs.removeOne(tab);
+    delete tab;
+    if (poll_cursor >= sensor_tabs.size())
+        poll_cursor = 0;
+}
+
+void ZMLLSDevice::on_idle_tick() {
+    if (!cmd_queue.isEmpty() && !busy) {
+        send_queued_command();
+        return;
+    }
+    lls_poll(false);
+}
+
+void ZMLLSDevice::send_queued_command() {
+    if (queue_cursor >= cmd_queue.size())
+        queue_cursor = cmd_queue.size() - 1;
+    t_lls_cmd* c = cmd_queue[queue_cursor];
+    if (++c->retries > MAX_SENDS) {
+        zm::prompts().critical(this, tr("Ошибка отправки команды"),
+                               tr("Ошибка отправки команды на датчик %1").arg(c->address));
+        cmd_queue.removeAt(queue_cursor);
+        delete c;
+        return;
+    }
+    if (c->is_read) {
+        send_lls_read_param(c->address, static_cast<uint8_t>(c->idx));
+    } else {
+        t_param_value pv;
+        pv.idx = c->idx;
+        pv.len = c->len;
+        std::copy(std::begin(c->value), std::end(c->value), pv.value);
+        pv.pin = c->pin;
+        pv.changed = c->changed;
+        send_lls_write_param(c->address, pv);
+    }
+    if (++queue_cursor >= cmd_queue.size())
+        queue_cursor = 0;
+}
+
+void ZMLLSDevice::lls_poll(bool after_param_reply) {
+    if (busy)
+        return;
+    for (LLSTab* tab : sensor_tabs) {
+        uint8_t idx = 0;
+        if (tab->next_param_to_read(idx)) {
+            send_lls_read_param(tab->sensor_address, idx);
+            return;
+        }
+    }
+    if (after_param_reply || sensor_tabs.isEmpty())
+        return;
+    if (poll_cursor >= sensor_tabs.size())
+        poll_cursor = 0;
+    send_lls_read_data(sensor_tabs[poll_cursor]->sensor_address);
+    if (++poll_cursor >= sensor_tabs.size())
+        poll_cursor = 0;
+}
+
+void ZMLLSDevice::set_sensor_param_value(uint8_t sensor_id, t_param_value* value) {
+    if (!value)
+        return;
+    t_lls_cmd* entry = nullptr;
+    for (t_lls_cmd* c : cmd_queue)
+        if (c->address == sensor_id && c->idx == value->idx)
+            entry = c;
+    if (!entry) {
+        entry = new t_lls_cmd;
+        entry->address = sensor_id;
+        entry->is_read = false;
+        entry->idx = value->idx;
+        cmd_queue.append(entry);
+    }
+    entry->len = value->len;
+    std::copy(std::begin(value->value), std::end(value->value), entry->value);
+    entry->pin = value->pin;
+    entry->changed = value->changed;
+    entry->retries = 0;
+}
+
+void ZMLLSDevice::get_sensor_param_value(uint8_t sensor_id, uint8_t idx) {
+    for (t_lls_cmd* c : cmd_queue)
+        if (c->address == sensor_id && c->idx == idx)
+            return;
+    auto* c = new t_lls_cmd;
+    c->address = sensor_id;
+    c->is_read = true;
+    c->idx = idx;
+    cmd_queue.append(c);
+}
+
+void ZMLLSDevice::clear_cmd_queue() {
+    qDeleteAll(cmd_queue);
+    cmd_queue.clear();
+    queue_cursor = 0;
+}
+
+void ZMLLSDevice::ack_queued_commands(uint8_t address, uint8_t idx) {
+    for (int i = cmd_queue.size() - 1; i >= 0; --i) {
+        t_lls_cmd* c = cmd_queue[i];
+        if (c->address == address && c->idx == idx) {
+            cmd_queue.removeAt(i);
+            delete c;
+        }
+    }
+}
+
+void ZMLLSDevice::on_lls_data_received(t_lls_data_read_reply* lls_data, uint8_t data_len) {
+    if (!lls_data)
+        return;
+    if (!busy)
+        for (LLSTab* tab : sensor_tabs)
+            tab->on_lls_reply(lls_data, data_len);
+    if (lls_data->cmd() == zm::LLS_CMD_PARAM && data_len > zm::LLS_PARAM_IDX_OFS) {
+        lls_poll(true);
+        ack_queued_commands(lls_data->address(), lls_data->raw[zm::LLS_PARAM_IDX_OFS]);
+    }
+}
+
+void ZMLLSDevice::host_command(void* tab, uint8_t cmd, uint32_t data) {
+    qDebug().noquote() << "Host CMD: " + QString::number(cmd) + "; data: " + QString::number(data);
+    if (cmd == 1) {
+        // Only a tab of this form may retitle itself; the pointer is checked before it is used.
+        for (LLSTab* t : sensor_tabs) {
+            if (t == tab) {
+                const int index = ui->tabWidget->indexOf(t);
+                if (index >= 0)
+                    ui->tabWidget->setTabText(index, make_tab_title(t->tab_name, t->sensor_address));
+            }
+        }
+    } else if (cmd == 2) {
+        clear_cmd_queue();
+    }
+}
+
+void ZMLLSDevice::update_fw_request(QString f_name, uint8_t sensor_id, QString pin, bool send_fw_update_cmd) {
+    QByteArray image;
+    const QString problem = t_fw_file::problem(f_name, &image);
+    if (!problem.isEmpty()) {
+        zm::prompts().warning(this, tr("Обновление прошивки"), problem);
+        return;
+    }
+    busy = true;
+    t_param_value force;
+    force.idx = zm::LLS_P_FORCE_FW_UPDATE;
+    force.len = 2;
+    force.set_number(0);
+    force.pin = pin;
+    if (send_fw_update_cmd)
+        send_lls_write_param(sensor_id, force);
+    zm::delay_ms(FW_SETTLE_MS);
+    QString error;
+    const bool ok = run_fw_transfer(image, &error);
+    zm::delay_ms(FW_SETTLE_MS);
+    if (ok)
+        zm::prompts().information(this, tr("Обновление прошивки"), tr("Обновление прошивки завершено"));
+    else
+        zm::prompts().critical(this, tr("Обновление прошивки"),
+                               tr("Обновление прошивки не выполнено: %1").arg(error));
+    busy = false;
+    clear_cmd_queue();
+}
+
+bool ZMLLSDevice::run_fw_transfer(const QByteArray& image, QString* error) {
+    // Stays on the stack: closed and gone on every way out. It cannot be cancelled: a half-written
+    // sensor firmware is worse than a wait.
+    QProgressDialog progress(tr("Обновление прошивки"), tr("Нельзя отменить"), 0, image.size(), this);
+    progress.setWindowTitle(tr("Обновление прошивки"));
+    progress.setCancelButton(nullptr);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setValue(0);
+    const zm::FwSendResult res = zm::send_fw_image(
+        [this](uint8_t* packet, uint8_t len) { return send_raw(packet, len); }, image,
+        [&progress](uint32_t size, uint32_t offset) {
+            qDebug().noquote() << "fw_size: " + QString::number(size) + "; sent: " + QString::number(offset);
+            progress.setValue(static_cast<int>(offset));
+            QCoreApplication::processEvents();
+        });
+    if (!res.ok && error)
+        *error = res.error;
+    return res.ok;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The LLS sensors form: one tab per sensor on the RS485 line plus a "+" tab for adding one. It alone
+// talks to the sensors: polls them, carries the tabs' parameter reads and writes with retries, routes
+// replies to the tabs and runs the sensor firmware update.
+#include "devices/zmbasedevice.h"
+#include "lls/llsprotocol.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+class LLSTab;
+
+namespace Ui {
+class ZMLLSDeviceForm;
+}
+
+// One pending parameter command.
+struct t_lls_cmd {
+    uint8_t address = 0;
+    bool is_read = false;
+    uint16_t idx = 0;
+    uint8_t len = 0;
+    uint8_t value[t_param_value::VALUE_MAX] = {};
+    QString pin;
+    uint8_t changed = 0;
+    int retries = 0;
+};
+
+class ZMLLSDevice : public ZMBaseDevice {
+    Q_OBJECT
+  public:
+    static constexpr int MAX_SENDS = 10;
+    static constexpr int FW_SETTLE_MS = 1000;
+
+    explicit ZMLLSDevice(QWidget* parent = nullptr);
+    ~ZMLLSDevice() override;
+
+    LLSTab* add_sensor_tab(const QString& name, uint8_t address);
+    QString make_tab_title(const QString& name, uint8_t address) const;
+    void clear_cmd_queue();
+
+    const QList<LLSTab*>& tabs() const { return sensor_tabs; }
+    const QList<t_lls_cmd*>& queue() const { return cmd_queue; }
+    bool is_busy() const { return busy; }
+
+  public slots:
+    void set_sensor_param_value(uint8_t sensor_id, t_param_value* value);
+    void get_sensor_param_value(uint8_t sensor_id, uint8_t idx);
+    void host_command(void* tab, uint8_t cmd, uint32_t data);
+    void update_fw_request(QString f_name, uint8_t sensor_id, QString pin, bool send_fw_update_cmd);
+    void tab_close(int index);
+    void on_tabWidget_tabBarClicked(int index);
+    void on_tabWidget_currentChanged(int index);
+    void on_lls_data_received(t_lls_data_read_reply* lls_data, uint8_t data_len) override;
+
+  protected:
+    void on_idle_tick() override;
+
+  private:
+    void send_queued_command();
+    void lls_poll(bool after_param_reply);
+    void ack_queued_commands(uint8_t address, uint8_t idx);
+    void send_lls(const QByteArray& frame);
+    // Sends the image as header and data messages; false (with the reason) when it did not go out whole.
+    bool run_fw_transfer(const QByteArray& image, QString* error);
+
+    std::unique_ptr<Ui::ZMLLSDeviceForm> ui;
+    QList<LLSTab*> sensor_tabs;
+    int poll_cursor = 0;
+    QList<t_lls_cmd*> cmd_queue;
+    int queue_cursor = 0;
+    int saved_tab_index = -1;
+    bool busy = false;
+};
