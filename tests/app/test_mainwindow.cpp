@@ -2,6 +2,7 @@
 #include "devices/zmbasedevice.h"
 #include "devices/zmdeviceholder.h"
 #include "link/tchidexchanger.h"
+#include "lls/zmllsdevice.h"
 #include "support/log_capture.h"
 #include "support/scripted_prompts.h"
 #include "support/simulated_adapter.h"
@@ -165,6 +166,15 @@ class MainWindowTest : public QObject {
             QCOMPARE(label(l), QString("---"));
         // A late packet finds no form.
         win->OnSensorsData(packet_bytes({3, 1}));
+    }
+
+    void lls_button_opens_sensors_form() {
+        connect_adapter();
+        button("btn_dut_device")->click();
+        QVERIFY(win->holder());
+        QCOMPARE(win->holder()->windowTitle(), QString("Данные ДУТ/LLS"));
+        QVERIFY(qobject_cast<ZMLLSDevice*>(win->holder()->device()));
+        QVERIFY(win->holder()->device()->link_up());
     }
 
     void holder_closed_by_user_is_forgotten() {
