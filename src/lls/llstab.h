@@ -1,0 +1,88 @@
+#pragma once
+// One page of the LLS sensors form, standing for one sensor: fetches its parameters once, shows and
+// edits them, shows the live data and the calibration table, and runs the sensor commands. It never
+// sends anything: its signals are turned into LLS requests by the form, which hands it every reply.
+#include "lls/llsprotocol.h"
+
+#include <QFrame>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace Ui {
+class LLSTab;
+}
+class QDialog;
+
+class LLSTab : public QFrame {
+    Q_OBJECT
+  public:
+    static constexpr uint8_t SEARCH_ADDRESS = 255;
+    static constexpr qint64 DATA_TIMEOUT_MS = 6000;
+
+    explicit LLSTab(QWidget* parent = nullptr);
+    ~LLSTab() override;
+
+    // Called by the form with every assembled reply; only those of this tab's sensor are taken.
+    void on_lls_reply(const t_lls_data_read_reply* reply, uint8_t len);
+    // The lowest parameter index not yet received; false (and the controls on) when all are present.
+    bool next_param_to_read(uint8_t& idx);
+
+    void check_data_timeout();
+    void set_controls_enabled(bool on);
+    void show_param(const t_param_value& pv, bool convert);
+    bool take_param_from_ui(t_param_value& pv);
+    bool freq_to_period(t_param_value& pv);
+    // Writes one number into a stored parameter and sends it at once, to the address current now.
+    bool send_param_now(uint8_t idx, quint32 number);
+
+    uint8_t sensor_address = SEARCH_ADDRESS;
+    int prev_address = -1; // address before the last network address change; -1 = none
+    QString tab_name;
+
+    int ct_rows = 0;
+    std::map<uint8_t, t_param_value> params;
+    qint64 timer_freq = -1;
+    qint64 period_min_raw = -1;
+    qint64 period_max_raw = -1;
+    qint64 last_data_time = -1; // zm::now_ms() of the last accepted reply or reset; -1 = none
+    QString pin;                // never logged
+    bool pin_error_shown = false;
+    bool identified = false;
+
+  signals:
+    // The pointer is valid only during the emission: receivers copy the value.
+    void save_param_value(uint8_t sensor_id, t_param_value* param_value);
+    void get_param_value(uint8_t sensor_id, uint8_t idx);
+    // 1 = address or name changed (data = new address); 2 = the sensor was lost (data 0).
+    void on_host_command(void* self, uint8_t cmd, uint32_t data);
+    void on_fw_update(QString f_name, uint8_t sensor_id, QString pin, bool send_fw_update_request);
+
+  public slots:
+    void on_btn_save_changes_clicked();
+    void on_btn_cancel_changes_clicked();
+    void on_btn_calibrate_empty_clicked();
+    void on_btn_calibrate_full_clicked();
+    void on_btn_calibrate_auto_clicked();
+    void on_btn_ct_add_record_clicked();
+    void on_btn_ct_remove_record_clicked();
+    void on_btn_fw_update_clicked();
+    void on_btn_network_settings_clicked();
+    void on_btn_change_password_clicked();
+
+  private:
+    void show_data(const t_lls_data_read_reply* reply, int len);
+    void on_param_reply(const t_lls_data_read_reply* reply, int len);
+    void show_calibration_state(qint64 flags);
+    void show_ct_part(const t_param_value& pv);
+    void show_frequency(uint8_t idx, qint64 freq);
+    t_param_value& stored(uint8_t idx);
+    void emit_write(t_param_value pv);
+    void ask_calibration(uint8_t idx, const QString& title, const QString& label, int def);
+    // Runs a dialog through the prompts seam; `accepted` runs once it was closed with OK.
+    void run_dialog(QDialog* dialog, std::function<void()> accepted);
+
+    std::unique_ptr<Ui::LLSTab> ui;
+};
