@@ -61,6 +61,284 @@
     </message>
 </context>
 <context>
+    <name>LLSTab</name>
+    <message>
+        <source> Параметры датчика </source>
+        <translation> Sensor parameters </translation>
+    </message>
+    <message>
+        <source>Длина датчика, мм:</source>
+        <translation>Sensor length, mm:</translation>
+    </message>
+    <message>
+        <source>Частота пустого ДУТ, Гц</source>
+        <translation>Empty sensor frequency, Hz</translation>
+    </message>
+    <message>
+        <source>Частота полного ДУТ, Гц</source>
+        <translation>Full sensor frequency, Hz</translation>
+    </message>
+    <message>
+        <source>N мин</source>
+        <translation>N min</translation>
+    </message>
+    <message>
+        <source>N макс</source>
+        <translation>N max</translation>
+    </message>
+    <message>
+        <source>Усреднение</source>
+        <translation>Averaging</translation>
+    </message>
+    <message>
+        <source>Медианный</source>
+        <translation>Median</translation>
+    </message>
+    <message>
+        <source>Интервал усреднения, сек:</source>
+        <translation>Averaging interval, s:</translation>
+    </message>
+    <message>
+        <source>Термокомпенсация</source>
+        <translation>Temperature compensation</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Метод 1</source>
+        <translation>Method 1</translation>
+    </message>
+    <message>
+        <source>Метод 2</source>
+        <translation>Method 2</translation>
+    </message>
+    <message>
+        <source>Температруный коэффициент %/C:</source>
+        <translation>Temperature coefficient %/C:</translation>
+    </message>
+    <message>
+        <source>Выходная частота при мин. уровне, Гц</source>
+        <translation>Output frequency at min. level, Hz</translation>
+    </message>
+    <message>
+        <source>Выходная частота при макс. уровне, Гц</source>
+        <translation>Output frequency at max. level, Hz</translation>
+    </message>
+    <message>
+        <source>Версия прошивки:</source>
+        <translation>Firmware version:</translation>
+    </message>
+    <message>
+        <source>Датчик не откалиброван на пустой</source>
+        <translation>Sensor not calibrated for empty</translation>
+    </message>
+    <message>
+        <source>Датчик не откалиброван на полный</source>
+        <translation>Sensor not calibrated for full</translation>
+    </message>
+    <message>
+        <source>Пустой</source>
+        <translation>Empty</translation>
+    </message>
+    <message>
+        <source>Полный</source>
+        <translation>Full</translation>
+    </message>
+    <message>
+        <source>Автоматическая калибровка</source>
+        <translation>Automatic calibration</translation>
+    </message>
+    <message>
+        <source>Калибровочная таблица:</source>
+        <translation>Calibration table:</translation>
+    </message>
+    <message>
+        <source>Показания ДУТа, ед</source>
+        <translation>Sensor reading, units</translation>
+    </message>
+    <message>
+        <source>Объем, л</source>
+        <translation>Volume, l</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Сохранить
+настройки</source>
+        <translation>Save
+settings</translation>
+    </message>
+    <message>
+        <source>Отменить
+изменения</source>
+        <translation>Discard
+changes</translation>
+    </message>
+    <message>
+        <source>Обновление ПО</source>
+        <translation>Firmware update</translation>
+    </message>
+    <message>
+        <source>Сетевые настройки</source>
+        <translation>Network settings</translation>
+    </message>
+    <message>
+        <source>Изменить пароль</source>
+        <translation>Change password</translation>
+    </message>
+    <message>
+        <source> Текущие данные </source>
+        <translation> Current data </translation>
+    </message>
+    <message>
+        <source>Информационные сообщения</source>
+        <translation>Information messages</translation>
+    </message>
+    <message>
+        <source>Ошибка получения данных от датчика %1</source>
+        <translation>No data received from sensor %1</translation>
+    </message>
+    <message>
+        <source>Получены данные от датчика с номером %1</source>
+        <translation>Data received from sensor number %1</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Ошибка ПИН-кода</source>
+        <translation>PIN error</translation>
+    </message>
+    <message>
+        <source>ДУТ ОТКАЛИБРОВАН на пустой уровень</source>
+        <translation>Sensor CALIBRATED for the empty level</translation>
+    </message>
+    <message>
+        <source>ДУТ НЕ ОТКАЛИБРОВАН на пустой уровень</source>
+        <translation>Sensor NOT CALIBRATED for the empty level</translation>
+    </message>
+    <message>
+        <source>ДУТ ОТКАЛИБРОВАН на полный уровень</source>
+        <translation>Sensor CALIBRATED for the full level</translation>
+    </message>
+    <message>
+        <source>ДУТ НЕ ОТКАЛИБРОВАН на полный уровень</source>
+        <translation>Sensor NOT CALIBRATED for the full level</translation>
+    </message>
+    <message>
+        <source>Установлен флаг ошибки ДУТа</source>
+        <translation>Sensor error flag is set</translation>
+    </message>
+    <message>
+        <source>Невозможно сохранить параметр %1</source>
+        <translation>Cannot save parameter %1</translation>
+    </message>
+    <message>
+        <source>Информация</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Данные не изменены</source>
+        <translation>Data not changed</translation>
+    </message>
+    <message>
+        <source>Ошибка в параметрах</source>
+        <translation>Parameter error</translation>
+    </message>
+    <message>
+        <source>Ошибка в параметре: %1. Установить значение по-умолчанию?</source>
+        <translation>Error in parameter: %1. Set the default value?</translation>
+    </message>
+    <message>
+        <source>Калибровка пустого уровня</source>
+        <translation>Empty level calibration</translation>
+    </message>
+    <message>
+        <source>Введите значение пустого уровня:</source>
+        <translation>Enter the empty level value:</translation>
+    </message>
+    <message>
+        <source>Калибровка полного уровня</source>
+        <translation>Full level calibration</translation>
+    </message>
+    <message>
+        <source>Введите значение полного уровня:</source>
+        <translation>Enter the full level value:</translation>
+    </message>
+    <message>
+        <source>Автоматическая калибровка от 0 до полного уровня</source>
+        <translation>Automatic calibration from 0 to the full level</translation>
+    </message>
+    <message>
+        <source>Удаление записи калибровочной таблицы</source>
+        <translation>Remove calibration table record</translation>
+    </message>
+    <message>
+        <source>Удалить запись №%1 в калибровочной таблице?</source>
+        <translation>Remove record #%1 from the calibration table?</translation>
+    </message>
+    <message>
+        <source>Ошибка ввода сетевого адреса</source>
+        <translation>Invalid network address</translation>
+    </message>
+    <message>
+        <source>Сетевой адрес и скорость порта</source>
+        <translation>Network address and port speed</translation>
+    </message>
+    <message>
+        <source>Изменить сетевой адрес и (или) скорость порта</source>
+        <translation>Change the network address and/or the port speed</translation>
+    </message>
+    <message>
+        <source>Открыть файл</source>
+        <translation>Open file</translation>
+    </message>
+    <message>
+        <source>bin files (*.bin)</source>
+        <translation>bin files (*.bin)</translation>
+    </message>
+    <message>
+        <source>Обновление прошивки</source>
+        <translation>Firmware update</translation>
+    </message>
+    <message>
+        <source>Обновить прошивку?</source>
+        <translation>Update the firmware?</translation>
+    </message>
+</context>
+<context>
+    <name>SerialSetupDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation type="unfinished">Dialog</translation>
+    </message>
+    <message>
+        <source>Параметры последовательного порта</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Наименование порта:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Скорость порта:</source>
+        <translation type="unfinished">Port speed:</translation>
+    </message>
+    <message>
+        <source>Идентификатор датчика:</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
     <name>ZMConfigTool</name>
     <message>
         <source>Конфигуратор</source>
@@ -205,6 +483,52 @@
     <message>
         <source>Открыть файл</source>
         <translation>Open file</translation>
+    </message>
+    <message>
+        <source>Данные ДУТ/LLS</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>ZMLLSDevice</name>
+    <message>
+        <source>Новый датчик</source>
+        <translation type="unfinished">New sensor</translation>
+    </message>
+    <message>
+        <source>Датчик (%1)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Ошибка отправки команды</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Ошибка отправки команды на датчик %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Обновление прошивки</source>
+        <translation>Firmware update</translation>
+    </message>
+    <message>
+        <source>Обновление прошивки завершено</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Обновление прошивки не выполнено: %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Нельзя отменить</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>ZMLLSDeviceForm</name>
+    <message>
+        <source>Form</source>
+        <translation type="unfinished" />
     </message>
 </context>
 <context>

@@ -62,6 +62,282 @@
     </message>
 </context>
 <context>
+    <name>LLSTab</name>
+    <message>
+        <source> Параметры датчика </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Длина датчика, мм:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Частота пустого ДУТ, Гц</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Частота полного ДУТ, Гц</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>N мин</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>N макс</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Усреднение</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Медианный</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Интервал усреднения, сек:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Термокомпенсация</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Метод 1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Метод 2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Температруный коэффициент %/C:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Выходная частота при мин. уровне, Гц</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Выходная частота при макс. уровне, Гц</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Версия прошивки:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Датчик не откалиброван на пустой</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Датчик не откалиброван на полный</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пустой</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Полный</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Автоматическая калибровка</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Калибровочная таблица:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Показания ДУТа, ед</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Объем, л</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сохранить
+настройки</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отменить
+изменения</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновление ПО</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сетевые настройки</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Изменить пароль</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Текущие данные </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Информационные сообщения</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка получения данных от датчика %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Получены данные от датчика с номером %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка ПИН-кода</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ДУТ ОТКАЛИБРОВАН на пустой уровень</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ДУТ НЕ ОТКАЛИБРОВАН на пустой уровень</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ДУТ ОТКАЛИБРОВАН на полный уровень</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ДУТ НЕ ОТКАЛИБРОВАН на полный уровень</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Установлен флаг ошибки ДУТа</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Невозможно сохранить параметр %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Информация</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Данные не изменены</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в параметрах</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в параметре: %1. Установить значение по-умолчанию?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Калибровка пустого уровня</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Введите значение пустого уровня:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Калибровка полного уровня</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Введите значение полного уровня:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Автоматическая калибровка от 0 до полного уровня</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удаление записи калибровочной таблицы</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удалить запись №%1 в калибровочной таблице?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка ввода сетевого адреса</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сетевой адрес и скорость порта</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Изменить сетевой адрес и (или) скорость порта</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Открыть файл</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>bin files (*.bin)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновление прошивки</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновить прошивку?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SerialSetupDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Параметры последовательного порта</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Наименование порта:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Скорость порта:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Идентификатор датчика:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ZMConfigTool</name>
     <message>
         <source>Конфигуратор</source>
@@ -203,6 +479,52 @@
     </message>
     <message>
         <source>Открыть файл</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Данные ДУТ/LLS</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ZMLLSDevice</name>
+    <message>
+        <source>Новый датчик</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Датчик (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка отправки команды</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка отправки команды на датчик %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновление прошивки</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновление прошивки завершено</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновление прошивки не выполнено: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Нельзя отменить</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ZMLLSDeviceForm</name>
+    <message>
+        <source>Form</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
