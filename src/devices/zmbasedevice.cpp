@@ -103,11 +103,19 @@ void ZMBaseDevice::on_hid_disconnect() {
 void ZMBaseDevice::modbus_parse(const uint8_t*, int) {}
 
 void ZMBaseDevice::on_rs485_data_received(uint8_t* data, uint8_t len) {
-    QMutexLocker lock(&rx_lock);
-    if (modbus_mode)
-        modbus_parse(data, len);
-    if (lls_mode)
-        assemble_lls_reply(data, len);
+    t_lls_data_read_reply reply;
+    bool complete = false;
+    {
+        QMutexLocker lock(&rx_lock);
+        if (modbus_mode)
+            modbus_parse(data, len);
+        if (lls_mode)
+            complete = collect_lls_reply(data, len, &reply);
+    }
+    // Delivered after the lock is released: a handler may show a message box, whose event loop lets the
+    // next packet in, and that packet must not find the lock held by its own thread.
+    if (complete)
+        on_lls_data_received(&reply, static_cast<uint8_t>(reply.len));
 }
 
 void ZMBaseDevice::on_rs232_data_received(uint8_t* data, uint8_t len) {
@@ -147,12 +155,18 @@ bool ZMBaseDevice::send_lls_write_param(uint8_t address, const t_param_value& pv
 }
 
 void ZMBaseDevice::assemble_lls_reply(const uint8_t* data, int len) {
+    t_lls_data_read_reply reply;
+    if (collect_lls_reply(data, len, &reply))
+        on_lls_data_received(&reply, static_cast<uint8_t>(reply.len));
+}
+
+bool ZMBaseDevice::collect_lls_reply(const uint8_t* data, int len, t_lls_data_read_reply* out) {
     if (!data || len <= 0)
-        return;
+        return false;
     lls_rx_time = zm::now_ms();
     if (lls_rx_len == 0) {
         if (data[0] != zm::LLS_PREFIX_REPLY)
-            return;
+            return false;
         lls_rx_expected = 0; // known once the command byte (third byte) has arrived
     }
     if (lls_rx_expected == 0) {
@@ -162,7 +176,7 @@ void ZMBaseDevice::assemble_lls_reply(const uint8_t* data, int len) {
                                       "; buf_ptr: " + QString::number(lls_rx_len);
             std::memcpy(lls_rx_buf + lls_rx_len, data, static_cast<size_t>(len));
             lls_rx_len += len;
-            return;
+            return false;
         }
         const uint8_t cmd = data[2 - lls_rx_len];
         const int expected = request_command_data_len(cmd);
@@ -171,7 +185,7 @@ void ZMBaseDevice::assemble_lls_reply(const uint8_t* data, int len) {
             qDebug().noquote() << "LLS reply len out of range: " + QString::number(expected) +
                                       "; cmd: " + QString::number(cmd, 16);
             lls_rx_len = 0;
-            return;
+            return false;
         }
         lls_rx_expected = expected;
         qDebug().noquote() << "LLS Get valid hdr. Expected len: " + QString::number(lls_rx_expected);
@@ -184,7 +198,7 @@ void ZMBaseDevice::assemble_lls_reply(const uint8_t* data, int len) {
                                   "; already have: " + QString::number(lls_rx_len) +
                                   "; get: " + QString::number(len);
         lls_rx_len = 0;
-        return;
+        return false;
     }
     std::memcpy(lls_rx_buf + lls_rx_len, data, static_cast<size_t>(len));
     lls_rx_len += len;
@@ -192,18 +206,17 @@ void ZMBaseDevice::assemble_lls_reply(const uint8_t* data, int len) {
                               "; buf_ptr: " + QString::number(lls_rx_len) +
                               "; packet_len: " + QString::number(lls_rx_expected);
     if (lls_rx_len < lls_rx_expected)
-        return;
+        return false;
     qDebug().noquote() << "Enter IF cond";
     const int n = lls_rx_len;
     lls_rx_len = 0; // the next chunk starts a new reply, whatever the handler below does
     if (lls_rx_buf[n - 1] != zm::crc8_dallas(lls_rx_buf, static_cast<size_t>(n - 1))) {
         qDebug().noquote() << "LLS CRC error";
-        return;
+        return false;
     }
     qDebug().noquote() << "Dallas CRC OK. len: " + QString::number(n);
     static_assert(t_lls_data_read_reply::MAX_LEN >= LLS_RX_BUF_SIZE, "a reply must fit the delivered record");
-    t_lls_data_read_reply reply;
-    std::memcpy(reply.raw, lls_rx_buf, static_cast<size_t>(n));
-    reply.len = n;
-    on_lls_data_received(&reply, static_cast<uint8_t>(n));
+    std::memcpy(out->raw, lls_rx_buf, static_cast<size_t>(n));
+    out->len = n;
+    return true;
 }

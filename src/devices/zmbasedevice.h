@@ -43,6 +43,8 @@ class ZMBaseDevice : public QWidget {
 
     // Reassembles LLS replies from received chunks (while lls_mode is on).
     void assemble_lls_reply(const uint8_t* data, int len);
+    // The reassembly itself: true when `data` completed a reply with a valid CRC, copied into `out`.
+    bool collect_lls_reply(const uint8_t* data, int len, t_lls_data_read_reply* out);
 
   protected:
     virtual void on_idle_hook() {}

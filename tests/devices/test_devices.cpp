@@ -163,6 +163,31 @@ class DevicesTest : public QObject {
         QVERIFY(form->lls_held() <= 58);
     }
 
+    // A reply handler that runs an event loop (a message box) lets the next packet in on the same thread.
+    void reply_handler_may_receive_the_next_packet() {
+        struct ReentrantForm : public ZMBaseDevice {
+            QList<int> addresses;
+            QByteArray next;
+            ReentrantForm() { lls_mode = true; }
+            void on_lls_data_received(t_lls_data_read_reply* r, uint8_t) override {
+                addresses << r->address();
+                if (!next.isEmpty()) {
+                    QByteArray n = next;
+                    next.clear();
+                    on_rs485_data_received(reinterpret_cast<uint8_t*>(n.data()),
+                                           static_cast<uint8_t>(n.size()));
+                }
+            }
+        } form;
+        QByteArray first = QByteArray::fromHex("3e05061910023412f1");
+        form.next = QByteArray::fromHex("3e05061910023412f1");
+        form.next[1] = 6;
+        form.next[8] =
+            static_cast<char>(zm::crc8_dallas(reinterpret_cast<const uint8_t*>(form.next.constData()), 8));
+        form.on_rs485_data_received(reinterpret_cast<uint8_t*>(first.data()), 9);
+        QCOMPARE(form.addresses, (QList<int>{5, 6}));
+    }
+
     void idle_tick_expires_partial_replies() {
         BusForm form;
         const qint64 t0 = zm::now_ms();
