@@ -1,0 +1,101 @@
+#include "link/tcserialexchanger.h"
+
+#include "link/adapterpacket.h"
+
+#include <QDebug>
+#include <QSerialPort>
+#include <algorithm>
+
+namespace {
+constexpr int kWriteWaitMs = 30000;
+constexpr int kLenOfs = 4;
+constexpr int kDataOfs = 5;
+} // namespace
+
+tcSerialExchanger::tcSerialExchanger(QObject* parent)
+    : tcBaseExchanger(parent), m_pPort(new QSerialPort(this)) {
+    connect(m_pPort, &QSerialPort::readyRead, this, &tcSerialExchanger::on_port_ready_read);
+}
+
+tcSerialExchanger::~tcSerialExchanger() {
+    Disconnect();
+}
+
+void tcSerialExchanger::set_port(QString strName, int iSpeed) {
+    m_strPortName = strName;
+    m_iSpeed = iSpeed;
+}
+
+QString tcSerialExchanger::port_error_text() const {
+    return m_pPort->errorString();
+}
+
+bool tcSerialExchanger::open_port() {
+    Disconnect();
+    m_pPort->setPortName(m_strPortName);
+    m_pPort->setBaudRate(m_iSpeed, QSerialPort::AllDirections);
+    m_pPort->setDataBits(QSerialPort::Data8);
+    m_pPort->setParity(QSerialPort::NoParity);
+    m_pPort->setStopBits(QSerialPort::OneStop);
+    qDebug().noquote() << "Connect to serial port " + m_strPortName + "; speed: " + QString::number(m_iSpeed);
+    m_bOpen = m_pPort->open(QIODevice::ReadWrite);
+    if (m_bOpen)
+        qDebug().noquote() << "Modbus connect OK";
+    else
+        qDebug().noquote() << "Modbus connect ERROR: " + m_pPort->errorString();
+    return m_bOpen;
+}
+
+void tcSerialExchanger::Disconnect() {
+    if (m_pPort->isOpen())
+        m_pPort->close();
+    m_bOpen = false;
+}
+
+int tcSerialExchanger::SendRaw(uint8_t, uint8_t* data, uint8_t) {
+    if (!data)
+        return 0;
+    const uint8_t type = data[0];
+    const uint8_t claimed = data[kLenOfs];
+    qDebug().noquote() << "Send serial exchanger data. len: " + QString::number(claimed) +
+                              " type: " + QString::number(type);
+    if (type != zm::PKT_RS485_TX && type != zm::PKT_RS232_TX) {
+        qDebug().noquote() << "Serial exchanger type: " + QString::number(type) + " not supported";
+        return 0;
+    }
+    // The request is one 63-byte packet: a length byte claiming more than its data area must not make
+    // us read past it.
+    const int n = std::min<int>(claimed, zm::BUS_DATA_MAX);
+    if (!m_bOpen) {
+        qDebug().noquote() << "Serial port is not open";
+        return 0;
+    }
+    if (n == 0)
+        return 1;
+    m_bSending = true;
+    const bool ok = m_pPort->write(reinterpret_cast<const char*>(data + kDataOfs), n) == n &&
+                    m_pPort->waitForBytesWritten(kWriteWaitMs);
+    m_bSending = false;
+    return ok ? 1 : 0;
+}
+
+void tcSerialExchanger::on_port_ready_read() {
+    if (m_bSending) {
+        // The bytes stay buffered in the port; readyRead will not fire again for them, so come back
+        // from the event loop once the send is over.
+        if (!m_bReadQueued) {
+            m_bReadQueued = true;
+            QMetaObject::invokeMethod(this, &tcSerialExchanger::on_port_ready_read, Qt::QueuedConnection);
+        }
+        return;
+    }
+    m_bReadQueued = false;
+    if (!m_pPort->isOpen())
+        return;
+    const QByteArray bytes = m_pPort->readAll();
+    if (bytes.isEmpty())
+        return;
+    qDebug().noquote() << "Got serial reply " + QString::number(bytes.size()) + " bytes " +
+                              QString::fromLatin1(bytes.toHex(':'));
+    emit SensorData(bytes);
+}
