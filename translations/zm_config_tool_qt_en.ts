@@ -319,23 +319,23 @@ changes</translation>
     <name>SerialSetupDialog</name>
     <message>
         <source>Dialog</source>
-        <translation type="unfinished">Dialog</translation>
+        <translation>Dialog</translation>
     </message>
     <message>
         <source>Параметры последовательного порта</source>
-        <translation type="unfinished" />
+        <translation>Serial port settings</translation>
     </message>
     <message>
         <source>Наименование порта:</source>
-        <translation type="unfinished" />
+        <translation>Port name:</translation>
     </message>
     <message>
         <source>Скорость порта:</source>
-        <translation type="unfinished">Port speed:</translation>
+        <translation>Port speed:</translation>
     </message>
     <message>
         <source>Идентификатор датчика:</source>
-        <translation type="unfinished" />
+        <translation>Sensor ID:</translation>
     </message>
 </context>
 <context>
