@@ -486,26 +486,26 @@ changes</translation>
     </message>
     <message>
         <source>Данные ДУТ/LLS</source>
-        <translation type="unfinished" />
+        <translation>Fuel sensor / LLS data</translation>
     </message>
 </context>
 <context>
     <name>ZMLLSDevice</name>
     <message>
         <source>Новый датчик</source>
-        <translation type="unfinished">New sensor</translation>
+        <translation>New sensor</translation>
     </message>
     <message>
         <source>Датчик (%1)</source>
-        <translation type="unfinished" />
+        <translation>Sensor (%1)</translation>
     </message>
     <message>
         <source>Ошибка отправки команды</source>
-        <translation type="unfinished" />
+        <translation>Command send error</translation>
     </message>
     <message>
         <source>Ошибка отправки команды на датчик %1</source>
-        <translation type="unfinished" />
+        <translation>Could not send the command to sensor %1</translation>
     </message>
     <message>
         <source>Обновление прошивки</source>
@@ -513,22 +513,22 @@ changes</translation>
     </message>
     <message>
         <source>Обновление прошивки завершено</source>
-        <translation type="unfinished" />
+        <translation>Firmware update finished</translation>
     </message>
     <message>
         <source>Обновление прошивки не выполнено: %1</source>
-        <translation type="unfinished" />
+        <translation>Firmware update failed: %1</translation>
     </message>
     <message>
         <source>Нельзя отменить</source>
-        <translation type="unfinished" />
+        <translation>Cannot be cancelled</translation>
     </message>
 </context>
 <context>
     <name>ZMLLSDeviceForm</name>
     <message>
         <source>Form</source>
-        <translation type="unfinished" />
+        <translation>Form</translation>
     </message>
 </context>
 <context>
