@@ -16,6 +16,17 @@
     </message>
 </context>
 <context>
+    <name>DUTLLSOnUSBRS485Adapter</name>
+    <message>
+        <source>Конфигурирование ДУТ/LLS</source>
+        <translation>Fuel sensor / LLS configuration</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть порт %1: %2</source>
+        <translation>Could not open port %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>LLSNetworkDialog</name>
     <message>
         <source>Dialog</source>

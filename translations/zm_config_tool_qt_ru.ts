@@ -17,6 +17,17 @@
     </message>
 </context>
 <context>
+    <name>DUTLLSOnUSBRS485Adapter</name>
+    <message>
+        <source>Конфигурирование ДУТ/LLS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось открыть порт %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>LLSNetworkDialog</name>
     <message>
         <source>Dialog</source>

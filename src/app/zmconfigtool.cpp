@@ -7,6 +7,7 @@
 #include "firmware/fwsender.h"
 #include "firmware/t_fw_file.h"
 #include "link/tchidexchanger.h"
+#include "lls/dutllsonusbrs485adapter.h"
 #include "lls/zmllsdevice.h"
 #include "ui_zmconfigtool.h"
 
@@ -196,7 +197,8 @@ void ZMConfigTool::on_btn_ble_base_device_clicked() {
 }
 
 void ZMConfigTool::on_btn_lls_on_usb_rs485_adapter_clicked() {
-    not_implemented();
+    DUTLLSOnUSBRS485Adapter controller;
+    controller.run(this);
 }
 
 void ZMConfigTool::on_btn_rus_clicked() {
