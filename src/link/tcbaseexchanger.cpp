@@ -93,8 +93,7 @@ bool tcBaseExchanger::pollForInput() {
             m_lstRows.append(line);
             return true;
         }
-        const QString code = m_strCommand.mid(3, 4);
-        if (code.size() < 4 || !line.startsWith(QLatin1String("+RESP:") + code))
+        if (!line.startsWith(QLatin1String("+RESP:") + m_strCommand.mid(3, 4)))
             return false;
         reply = line;
         m_strCommand.clear();
@@ -111,8 +110,10 @@ tcBaseExchanger::Pass tcBaseExchanger::loop_pass() {
     if (m_bStop || isInterruptionRequested())
         return Pass::Exit;
     if (!m_bLinkOpen) {
-        if (++m_iIdleCount >= kIdleExitCount)
+        // Each closed pass sleeps a second; the 21st sleep ends the worker.
+        if (m_iIdleCount >= kIdleExitCount)
             return Pass::Exit;
+        ++m_iIdleCount;
         return Pass::LinkClosed;
     }
     m_iIdleCount = 0;

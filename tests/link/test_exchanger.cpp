@@ -198,10 +198,10 @@ class ExchangerTest : public QObject {
         QCOMPARE(t[1], 500);
     }
 
-    void worker_leaves_21_passes_after_link_loss() {
+    void worker_leaves_after_21_idle_seconds() {
         ex->Disconnect();
         tcHIDExchanger idle(std::make_unique<SimulatedAdapter>(sim->s));
-        for (int i = 1; i < 21; ++i)
+        for (int i = 1; i <= 21; ++i) // 21 one-second sleeps
             QCOMPARE(idle.loop_pass(), Pass::LinkClosed);
         QCOMPARE(idle.loop_pass(), Pass::Exit);
     }
