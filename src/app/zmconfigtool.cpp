@@ -39,7 +39,7 @@ ZMConfigTool::ZMConfigTool(std::unique_ptr<zm::HidPort> port, QWidget* parent)
     connect(this, &ZMConfigTool::HIDConnect, ex, &tcBaseExchanger::Connect);
     connect(ex, &tcBaseExchanger::SensorData, this, &ZMConfigTool::OnSensorsData);
 
-    show_state(tr("Нет связи с адаптером"));
+    show_state(LinkState::NoLink);
     connect(&m_idle_timer, &QTimer::timeout, this, &ZMConfigTool::on_idle);
     m_idle_timer.start(kConnectPeriodMs);
     ui->btn_rs232_test->hide();
@@ -68,8 +68,22 @@ void ZMConfigTool::MessageToLog(QString strMessage) {
     StringToLog("Message: " + strMessage);
 }
 
-void ZMConfigTool::show_state(const QString& text) {
-    ui->statusbar->showMessage(text);
+QString ZMConfigTool::state_text() const {
+    switch (m_state) {
+    case LinkState::Connected:
+        return tr("Подключение выполнено");
+    case LinkState::NoPermission:
+        return tr("Адаптер найден, но нет прав на его открытие. Установите правило udev "
+                  "из packaging/99-zm-adapter.rules (см. README).");
+    case LinkState::NoLink:
+        break;
+    }
+    return tr("Нет связи с адаптером");
+}
+
+void ZMConfigTool::show_state(LinkState state) {
+    m_state = state;
+    ui->statusbar->showMessage(state_text());
     const QString none = QStringLiteral("---");
     for (QLabel* l : {ui->lbl_v_in, ui->lbl_v_out, ui->lbl_freq, ui->lbl_counter, ui->lbl_fw_version,
                       ui->lbl_fw_date, ui->lbl_rs232_speed, ui->lbl_rs485_speed, ui->lbl_can_speed})
@@ -80,18 +94,16 @@ void ZMConfigTool::OnConnectResult(bool bResult) {
     if (!bResult) {
         OnDisconnectResult();
         if (m_exchanger->lastOpenResult() == zm::HidPort::OpenResult::NoPermission) {
-            const QString text = tr("Адаптер найден, но нет прав на его открытие. Установите правило udev "
-                                    "из packaging/99-zm-adapter.rules (см. README).");
-            show_state(text);
+            show_state(LinkState::NoPermission);
             if (!m_permission_reported)
-                StringToLog(text);
+                StringToLog(state_text());
             m_permission_reported = true;
         }
         return;
     }
     m_permission_reported = false;
     StringToLog(tr("Подключение выполнено."));
-    show_state(tr("Подключение выполнено"));
+    show_state(LinkState::Connected);
     m_connected = true;
     if (m_holder)
         m_holder->on_hid_connect();
@@ -100,7 +112,7 @@ void ZMConfigTool::OnConnectResult(bool bResult) {
 void ZMConfigTool::OnDisconnectResult() {
     if (m_exchanger->isRunning() && QThread::currentThread() != m_exchanger.get())
         m_exchanger->stop_worker(kWorkerStopWaitMs);
-    show_state(tr("Нет связи с адаптером"));
+    show_state(LinkState::NoLink);
     m_connected = false;
     if (m_holder)
         m_holder->on_hid_disconnect();
@@ -225,6 +237,7 @@ void ZMConfigTool::load_language(const QString& code) {
     if (m_qt_translator.load("qtbase_" + code, QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
         qApp->installTranslator(&m_qt_translator);
     ui->retranslateUi(this);
+    ui->statusbar->showMessage(state_text());
 }
 
 bool ZMConfigTool::send_test_request(const QByteArray& data) {

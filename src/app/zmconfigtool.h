@@ -64,7 +64,10 @@ class ZMConfigTool : public QMainWindow {
     void not_implemented();
 
   private:
-    void show_state(const QString& text);
+    enum class LinkState { NoLink, Connected, NoPermission };
+    // Shows the link state in the status bar and "---" in every adapter value.
+    void show_state(LinkState state);
+    QString state_text() const;
     void show_adapter_info(const uint8_t* packet);
     bool check_connected();
     // For buttons whose form is not available yet: the connected-check, then the notice.
@@ -79,4 +82,5 @@ class ZMConfigTool : public QMainWindow {
     QTranslator m_qt_translator;
     QString m_language;
     bool m_permission_reported = false;
+    LinkState m_state = LinkState::NoLink;
 };

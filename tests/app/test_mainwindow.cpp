@@ -197,6 +197,7 @@ class MainWindowTest : public QObject {
         button("btn_eng")->click();
         QCOMPARE(cap.count("Loaded language:"), 1);
         QCOMPARE(win->windowTitle(), QString("Configurator"));
+        QCOMPARE(status(), QString("No link to the adapter"));
         QCOMPARE(button("btn_dut_device")->text(), QString("Fuel sensor / LLS"));
         button("btn_rus")->click();
         QCOMPARE(win->windowTitle(), QString("Конфигуратор"));
