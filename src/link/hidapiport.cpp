@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <cerrno>
 #include <hidapi/hidapi.h>
+#include <unistd.h>
 
 namespace zm {
 namespace {
@@ -14,16 +15,15 @@ class HidapiPort : public HidPort {
     OpenResult open(uint16_t vendor, uint16_t product) override {
         close();
         hid_device_info* list = hid_enumerate(vendor, product);
-        const bool present = list != nullptr;
-        hid_free_enumeration(list);
-        if (!present)
+        if (!list)
             return OpenResult::NotFound;
-        errno = 0;
+        // Asked before opening: errno after a failed hid_open may have been changed by hidapi itself.
+        const bool denied = list->path && ::access(list->path, R_OK | W_OK) != 0 && errno == EACCES;
+        hid_free_enumeration(list);
+        if (denied)
+            return OpenResult::NoPermission;
         dev_ = hid_open(vendor, product, nullptr);
-        if (dev_)
-            return OpenResult::Ok;
-        // hidraw reports EACCES when the device node is not readable by this user.
-        return (errno == EACCES || errno == EPERM) ? OpenResult::NoPermission : OpenResult::Failed;
+        return dev_ ? OpenResult::Ok : OpenResult::Failed;
     }
     bool is_open() const override { return dev_ != nullptr; }
     int read(uint8_t* buf, size_t len, int timeout_ms) override {
