@@ -32,7 +32,8 @@ ZMLLSDevice::~ZMLLSDevice() {
 QString ZMLLSDevice::make_tab_title(const QString& name, uint8_t address) const {
     if (name.isEmpty())
         return tr("Датчик (%1)").arg(address);
-    return QStringLiteral("%1 (%2)").arg(name).arg(address);
+    // One substitution pass: a "%2" typed into the name must stay text.
+    return QStringLiteral("%1 (%2)").arg(name, QString::number(address));
 }
 
 LLSTab* ZMLLSDevice::add_sensor_tab(const QString& name, uint8_t address) {
@@ -104,10 +105,13 @@ void ZMLLSDevice::send_queued_command() {
         queue_cursor = cmd_queue.size() - 1;
     t_lls_cmd* c = cmd_queue[queue_cursor];
     if (++c->retries > MAX_SENDS) {
-        zm::prompts().critical(this, tr("Ошибка отправки команды"),
-                               tr("Ошибка отправки команды на датчик %1").arg(c->address));
+        // Out of the queue before the box: the box's event loop keeps the idle tick running, and a tick
+        // must not find the abandoned entry again (another box, then a second delete).
+        const uint8_t address = c->address;
         cmd_queue.removeAt(queue_cursor);
         delete c;
+        zm::prompts().critical(this, tr("Ошибка отправки команды"),
+                               tr("Ошибка отправки команды на датчик %1").arg(address));
         return;
     }
     if (c->is_read) {

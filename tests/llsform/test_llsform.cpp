@@ -13,6 +13,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+#include <utility>
 
 using namespace zmtest;
 
@@ -117,6 +119,7 @@ class LLSFormTest : public QObject {
         QVERIFY(tw->tabBar()->tabButton(0, QTabBar::RightSide));
         QCOMPARE(rig.form->make_tab_title("", 7), QString("Датчик (7)"));
         QCOMPARE(rig.form->make_tab_title("Бак", 7), QString("Бак (7)"));
+        QCOMPARE(rig.form->make_tab_title("Бак %2", 7), QString("Бак %2 (7)"));
         QCOMPARE(rig.form->size(), QSize(1203, 590));
     }
 
@@ -185,6 +188,38 @@ class LLSFormTest : public QObject {
         rig.feed(data_reply(5)); // the sensor is still there (else the tab's own 6 s loss would show)
         rig.tick();              // polling resumes
         QCOMPARE(rig.frames(), QList<QByteArray>{kReadData5});
+    }
+
+    // A real message box runs an event loop, so the idle tick goes on underneath it.
+    void abandoned_command_is_dropped_before_its_box() {
+        struct TickingPrompts : ScriptedPrompts {
+            std::function<void()> during_critical;
+            void critical(QWidget* parent, const QString& title, const QString& text) override {
+                ScriptedPrompts::critical(parent, title, text);
+                if (auto f = std::exchange(during_critical, nullptr))
+                    f();
+            }
+        } boxes;
+        Rig rig;
+        rig.complete_first_tab(5);
+        t_param_value pv;
+        pv.idx = 11;
+        pv.len = 2;
+        pv.set_number(10);
+        rig.form->set_sensor_param_value(5, &pv);
+        for (int i = 0; i < 10; ++i)
+            rig.tick();
+        rig.feed(data_reply(5));
+        rig.frames();
+        QList<QByteArray> under_box;
+        boxes.during_critical = [&] {
+            rig.tick();
+            under_box = rig.frames();
+        };
+        rig.tick();
+        QCOMPARE(boxes.count("critical"), 1);
+        QVERIFY(rig.form->queue().isEmpty());
+        QCOMPARE(under_box, QList<QByteArray>{kReadData5});
     }
 
     void parameter_reply_acknowledges_write_whatever_status() {
