@@ -44,7 +44,7 @@ class FwSenderTest : public QObject {
         }
     }
 
-    void header_and_data_data() {
+    void header_and_data_messages_data() {
         QTest::addColumn<int>("size");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("31: header only") << 31 << events("c40 w35 w200");
@@ -55,7 +55,7 @@ class FwSenderTest : public QObject {
             << events("c40 w35 w200 c58 w35 c58 w35 c58 w35 c58 w35 c37 w35 w200 p31/292 w2000 "
                       "c10 w35 w200 p291/292");
     }
-    void header_and_data() {
+    void header_and_data_messages() {
         QFETCH(int, size);
         QFETCH(QStringList, expected);
         const QByteArray img = fwtest::image(size);
@@ -69,7 +69,9 @@ class FwSenderTest : public QObject {
         int pos = 40;
         for (int off = 31; off < size; off += 260) {
             const int block = qMin(260, size - off);
-            QCOMPARE(rec.stream.mid(pos + 4, 3), QByteArray(1, char(block + 9)) + QByteArray(1, 0) + '\x91');
+            const int len = block + 9; // little-endian: a full block's 269 is 0D 01
+            QCOMPARE(rec.stream.mid(pos + 4, 3),
+                     QByteArray(1, char(len & 0xFF)) + QByteArray(1, char(len >> 8)) + '\x91');
             QCOMPARE(rec.stream.mid(pos + 7, block), img.mid(off, block));
             pos += block + 9;
         }
