@@ -76,17 +76,26 @@ int tcSerialExchanger::SendRaw(uint8_t, uint8_t* data, uint8_t) {
     const bool ok = m_pPort->write(reinterpret_cast<const char*>(data + kDataOfs), n) == n &&
                     m_pPort->waitForBytesWritten(kWriteWaitMs);
     m_bSending = false;
+    // Bytes the port took in during the wait may have come without any readyRead: the port does not
+    // emit it again while a receiver of its previous one is still running (the usual case, a request
+    // sent from the reply handler). Fetch them from the event loop.
+    if (m_pPort->bytesAvailable() > 0)
+        queue_read();
     return ok ? 1 : 0;
+}
+
+void tcSerialExchanger::queue_read() {
+    if (m_bReadQueued)
+        return;
+    m_bReadQueued = true;
+    QMetaObject::invokeMethod(this, &tcSerialExchanger::on_port_ready_read, Qt::QueuedConnection);
 }
 
 void tcSerialExchanger::on_port_ready_read() {
     if (m_bSending) {
         // The bytes stay buffered in the port; readyRead will not fire again for them, so come back
         // from the event loop once the send is over.
-        if (!m_bReadQueued) {
-            m_bReadQueued = true;
-            QMetaObject::invokeMethod(this, &tcSerialExchanger::on_port_ready_read, Qt::QueuedConnection);
-        }
+        queue_read();
         return;
     }
     m_bReadQueued = false;

@@ -31,6 +31,9 @@ class tcSerialExchanger : public tcBaseExchanger {
     void on_port_ready_read();
 
   private:
+    // Reads the port again from the event loop (once, however often it is asked before that).
+    void queue_read();
+
     QString m_strPortName;
     int m_iSpeed = 0;
     QSerialPort* m_pPort = nullptr;

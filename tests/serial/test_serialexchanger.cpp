@@ -200,6 +200,31 @@ class SerialExchangerTest : public QObject {
         QCOMPARE(pty->take(), QByteArray::fromHex("3101066c"));
     }
 
+    // The receiver usually sends its next request from inside its SensorData handler, that is while the
+    // port is still delivering: bytes that reach the port during that send must come out afterwards too.
+    void data_read_during_a_send_from_the_receiver_is_delivered() {
+        ex->set_port(pty->slave_path, 9600);
+        QVERIFY(ex->open_port());
+        QList<QByteArray> got;
+        bool sent = false;
+        connect(ex.get(), &tcBaseExchanger::SensorData, this, [&](QByteArray b) {
+            got << b;
+            if (got.size() != 1)
+                return;
+            pty->write(QByteArray::fromHex("191002341200f1"));
+            pollfd pfd{static_cast<int>(port()->handle()), POLLIN, 0};
+            if (::poll(&pfd, 1, 5000) != 1)
+                return;
+            auto p = packet(zm::PKT_RS485_TX, 4, QByteArray::fromHex("3101066c"));
+            sent = ex->SendRaw(zm::HID_REPORT_PACKET, p.data(), zm::PACKET_SIZE) == 1;
+        });
+        pty->write(QByteArray::fromHex("3e0506"));
+        QTRY_COMPARE(got.size(), 2);
+        QVERIFY(sent);
+        QCOMPARE(got[0], QByteArray::fromHex("3e0506"));
+        QCOMPARE(got[1], QByteArray::fromHex("191002341200f1"));
+    }
+
     void disconnect_closes_the_port() {
         ex->set_port(pty->slave_path, 9600);
         QVERIFY(ex->open_port());
