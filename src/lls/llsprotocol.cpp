@@ -153,11 +153,12 @@ ParamReply decode_lls_param_reply(const uint8_t* raw, int len, t_param_value* ou
         return ParamReply::NotParam;
     if (len < LLS_PARAM_FRAME_LEN)
         return ParamReply::Short;
+    // The status stands on its own: a PIN rejection must be reported even when the value is unusable.
+    if (status)
+        *status = raw[LLS_PARAM_OP_OFS];
     const uint8_t n = raw[LLS_PARAM_LEN_OFS];
     if (n > t_param_value::VALUE_MAX)
         return ParamReply::ValueTooLong;
-    if (status)
-        *status = raw[LLS_PARAM_OP_OFS];
     if (out) {
         *out = t_param_value();
         out->idx = raw[LLS_PARAM_IDX_OFS];

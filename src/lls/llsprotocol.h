@@ -118,7 +118,7 @@ bool decode_lls_read_data(const uint8_t* raw, int len, t_lls_data* out);
 
 enum class ParamReply { Ok, Short, NotParam, ValueTooLong };
 // A parameter reply: idx, len and value (rest zero), empty pin, changed 0. The reply's status byte goes
-// to *status. Nothing is filled unless the result is Ok.
+// to *status whenever the frame is complete (Ok or ValueTooLong); *out is filled only when the result is Ok.
 ParamReply decode_lls_param_reply(const uint8_t* raw, int len, t_param_value* out, uint8_t* status);
 
 // --- calibration table (parameters 7 and 8) ---

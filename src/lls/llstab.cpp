@@ -140,24 +140,24 @@ void LLSTab::show_data(const t_lls_data_read_reply* reply, int len) {
 void LLSTab::on_param_reply(const t_lls_data_read_reply* reply, int len) {
     t_param_value pv;
     uint8_t status = 0;
-    switch (decode_lls_param_reply(reply->raw, len, &pv, &status)) {
-    case ParamReply::Ok:
-        break;
-    case ParamReply::ValueTooLong:
-        qDebug().noquote() << "LLS param value too long, reply dropped. idx: " +
-                                  QString::number(reply->raw[LLS_PARAM_IDX_OFS]) +
-                                  "; len: " + QString::number(reply->raw[LLS_PARAM_LEN_OFS]);
-        return;
-    default:
+    const ParamReply decoded = decode_lls_param_reply(reply->raw, len, &pv, &status);
+    if (decoded != ParamReply::Ok && decoded != ParamReply::ValueTooLong) {
         qDebug().noquote() << "LLS short param reply. len: " + QString::number(len);
         return;
     }
+    // A rejected PIN is reported even when the value that came with it cannot be kept.
     if (status == LLS_STATUS_PIN_REJECTED) {
         if (!pin_error_shown) {
             pin_error_shown = true;
             prompts().critical(this, tr("Ошибка"), tr("Ошибка ПИН-кода"));
         }
         qDebug().noquote() << QStringLiteral("Ошибка ПИН-кода");
+    }
+    if (decoded == ParamReply::ValueTooLong) {
+        qDebug().noquote() << "LLS param value too long, reply dropped. idx: " +
+                                  QString::number(reply->raw[LLS_PARAM_IDX_OFS]) +
+                                  "; len: " + QString::number(reply->raw[LLS_PARAM_LEN_OFS]);
+        return;
     }
     const uint8_t idx = static_cast<uint8_t>(pv.idx);
     params[idx] = pv;
@@ -391,12 +391,16 @@ void LLSTab::on_btn_save_changes_clicked() {
     for (auto& [idx, entry] : params) {
         t_param_value copy = entry;
         if (!take_param_from_ui(copy)) {
+            // The question's event loop keeps the form's tick running: the sensor may be lost meanwhile and
+            // params cleared, so the entry is looked up again afterwards rather than held across it.
+            const uint8_t bad_idx = idx;
             const auto answer = prompts().question(
                 this, tr("Ошибка в параметрах"),
-                tr("Ошибка в параметре: %1. Установить значение по-умолчанию?").arg(lls_param_name(idx)),
+                tr("Ошибка в параметре: %1. Установить значение по-умолчанию?").arg(lls_param_name(bad_idx)),
                 QMessageBox::Yes | QMessageBox::No);
-            if (answer == QMessageBox::Yes)
-                show_param(entry, false);
+            const auto it = params.find(bad_idx);
+            if (answer == QMessageBox::Yes && it != params.end())
+                show_param(it->second, false);
             return;
         }
         if (!same_value(copy, entry)) {

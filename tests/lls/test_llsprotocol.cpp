@@ -164,11 +164,14 @@ class LLSProtocolTest : public QObject {
         QCOMPARE(int(status), 0);
 
         QCOMPARE(decode_lls_param_reply(u8(r), 47, &pv, &status), ParamReply::Short);
+        // A value too long to keep still reports the status, which may be a PIN rejection.
         r[13] = 33;
+        r[14] = 0x55;
         QCOMPARE(decode_lls_param_reply(u8(r), r.size(), &pv, &status), ParamReply::ValueTooLong);
         QCOMPARE(int(pv.idx), 19); // untouched
+        QCOMPARE(int(status), 0x55);
         r[13] = 32;
-        r[14] = 0x55;
+        status = 0;
         QCOMPARE(decode_lls_param_reply(u8(r), r.size(), &pv, &status), ParamReply::Ok);
         QCOMPARE(int(status), 0x55);
         QCOMPARE(int(pv.value[31]), 0);

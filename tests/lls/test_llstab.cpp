@@ -359,14 +359,49 @@ class LLSTabTest : public QObject {
         QCOMPARE(int(h.tab.params[10].changed), 1);
     }
 
+    // The question's event loop lets the form's tick run; a sensor lost meanwhile takes the entries away.
+    void sensor_lost_while_the_bad_field_question_is_open() {
+        struct LosingPrompts : zmtest::ScriptedPrompts {
+            std::function<void()> meanwhile;
+            QMessageBox::StandardButton question(QWidget* w, const QString& title, const QString& text,
+                                                 QMessageBox::StandardButtons b) override {
+                ScriptedPrompts::question(w, title, text, b);
+                meanwhile();
+                return QMessageBox::Yes;
+            }
+        } prompts;
+        TabHarness h(7);
+        h.load(7);
+        prompts.meanwhile = [&h] {
+            zm::testing::advance_clock(6000);
+            uint8_t idx = 0;
+            QVERIFY(h.tab.next_param_to_read(idx));
+        };
+        h.set_text("le_avg_interval", "abc");
+        h.tab.on_btn_save_changes_clicked();
+        QVERIFY(h.tab.params.empty());
+        QVERIFY(h.writes.isEmpty());
+        QCOMPARE(h.text("lbl_info"), QString("Ошибка получения данных от датчика 7"));
+        QCOMPARE(h.text("le_avg_interval"), QString("abc"));
+    }
+
     void replies_that_do_not_fit_are_dropped() {
         zmtest::LogCapture log;
+        zmtest::ScriptedPrompts prompts;
         TabHarness h(7);
         t_lls_data_read_reply r = param_reply(7, 3, QByteArray::fromHex("2c01"));
         r.raw[13] = 33;
         h.feed(r);
         QCOMPARE(h.tab.params.count(3), size_t(0));
         QVERIFY(log.contains("LLS param value too long, reply dropped. idx: 3; len: 33"));
+        QVERIFY(prompts.calls.isEmpty());
+        // The value is dropped, but a rejected PIN in the same reply is still reported.
+        r.raw[14] = 0x55;
+        h.feed(r);
+        QCOMPARE(h.tab.params.count(3), size_t(0));
+        QCOMPARE(prompts.count("critical"), 1);
+        QCOMPARE(prompts.calls[0].text, QString("Ошибка ПИН-кода"));
+        QCOMPARE(log.count("Ошибка ПИН-кода"), 1);
         t_lls_data_read_reply other = data_reply(7, QByteArray::fromHex("0000000000"));
         other.raw[2] = 0x07;
         h.feed(other);
