@@ -76,11 +76,6 @@ int tcSerialExchanger::SendRaw(uint8_t, uint8_t* data, uint8_t) {
     const bool ok = m_pPort->write(reinterpret_cast<const char*>(data + kDataOfs), n) == n &&
                     m_pPort->waitForBytesWritten(kWriteWaitMs);
     m_bSending = false;
-    // Bytes the port took in during the wait may have come without any readyRead: the port does not
-    // emit it again while a receiver of its previous one is still running (the usual case, a request
-    // sent from the reply handler). Fetch them from the event loop.
-    if (m_pPort->bytesAvailable() > 0)
-        queue_read();
     return ok ? 1 : 0;
 }
 
@@ -107,4 +102,9 @@ void tcSerialExchanger::on_port_ready_read() {
     qDebug().noquote() << "Got serial reply " + QString::number(bytes.size()) + " bytes " +
                               QString::fromLatin1(bytes.toHex(':'));
     emit SensorData(bytes);
+    // While a receiver of readyRead is still running, the port takes in new bytes without signalling
+    // them (a request sent from the reply handler waits for its write; a message box runs its event
+    // loop): fetch them from the event loop, or they would wait for the next burst.
+    if (m_pPort->isOpen() && m_pPort->bytesAvailable() > 0)
+        queue_read();
 }

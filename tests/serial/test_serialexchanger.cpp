@@ -4,6 +4,7 @@
 #include "support/log_capture.h"
 #include "support/test_registry.h"
 
+#include <QElapsedTimer>
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTest>
@@ -200,27 +201,42 @@ class SerialExchangerTest : public QObject {
         QCOMPARE(pty->take(), QByteArray::fromHex("3101066c"));
     }
 
-    // The receiver usually sends its next request from inside its SensorData handler, that is while the
-    // port is still delivering: bytes that reach the port during that send must come out afterwards too.
-    void data_read_during_a_send_from_the_receiver_is_delivered() {
+    // While the receiver still handles a burst (it sends its next request from there, or shows a message
+    // box whose event loop runs), the port takes in the next burst without signalling it: it must still
+    // come out once the handler is done, not wait for a later burst.
+    void burst_taken_in_while_the_receiver_runs_is_delivered_data() {
+        QTest::addColumn<bool>("send");
+        QTest::newRow("request sent from the handler") << true;
+        QTest::newRow("event loop in the handler") << false;
+    }
+    void burst_taken_in_while_the_receiver_runs_is_delivered() {
+        QFETCH(bool, send);
         ex->set_port(pty->slave_path, 9600);
         QVERIFY(ex->open_port());
         QList<QByteArray> got;
-        bool sent = false;
+        bool handled = false;
         connect(ex.get(), &tcBaseExchanger::SensorData, this, [&](QByteArray b) {
             got << b;
             if (got.size() != 1)
                 return;
             pty->write(QByteArray::fromHex("191002341200f1"));
-            pollfd pfd{static_cast<int>(port()->handle()), POLLIN, 0};
-            if (::poll(&pfd, 1, 5000) != 1)
-                return;
-            auto p = packet(zm::PKT_RS485_TX, 4, QByteArray::fromHex("3101066c"));
-            sent = ex->SendRaw(zm::HID_REPORT_PACKET, p.data(), zm::PACKET_SIZE) == 1;
+            if (send) {
+                pollfd pfd{static_cast<int>(port()->handle()), POLLIN, 0};
+                if (::poll(&pfd, 1, 5000) != 1)
+                    return;
+                auto p = packet(zm::PKT_RS485_TX, 4, QByteArray::fromHex("3101066c"));
+                handled = ex->SendRaw(zm::HID_REPORT_PACKET, p.data(), zm::PACKET_SIZE) == 1;
+            } else {
+                QElapsedTimer t;
+                t.start();
+                while (port()->bytesAvailable() == 0 && t.elapsed() < 5000)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                handled = port()->bytesAvailable() > 0;
+            }
         });
         pty->write(QByteArray::fromHex("3e0506"));
         QTRY_COMPARE(got.size(), 2);
-        QVERIFY(sent);
+        QVERIFY(handled);
         QCOMPARE(got[0], QByteArray::fromHex("3e0506"));
         QCOMPARE(got[1], QByteArray::fromHex("191002341200f1"));
     }
