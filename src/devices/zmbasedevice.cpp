@@ -16,8 +16,9 @@ ZMBaseDevice::~ZMBaseDevice() = default;
 
 bool ZMBaseDevice::send_raw(uint8_t* packet, uint8_t len) {
     if (m_link_up && m_exchanger) {
-        m_exchanger->SendRaw(zm::HID_REPORT_PACKET, packet, len);
-        return true;
+        // The transport's refusal counts: a firmware transfer must not be reported done when its packets
+        // never left.
+        return m_exchanger->SendRaw(zm::HID_REPORT_PACKET, packet, len) > 0;
     }
     if (!m_link_up)
         qDebug() << "hid NOT connected";

@@ -88,6 +88,9 @@ void ZMLLSDevice::tab_close(int index) {
     ui->tabWidget->removeTab(index);
     sensor_tabs.removeOne(tab);
     delete tab;
+    // Qt moves to the tab on the right, which may be "+"; a sensor tab is what the technician expects.
+    if (ui->tabWidget->currentIndex() == ui->tabWidget->count() - 1 && ui->tabWidget->count() > 1)
+        ui->tabWidget->setCurrentIndex(ui->tabWidget->count() - 2);
     if (poll_cursor >= sensor_tabs.size())
         poll_cursor = 0;
 }

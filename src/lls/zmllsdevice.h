@@ -61,7 +61,6 @@ class ZMLLSDevice : public ZMBaseDevice {
     void send_queued_command();
     void lls_poll(bool after_param_reply);
     void ack_queued_commands(uint8_t address, uint8_t idx);
-    void send_lls(const QByteArray& frame);
     // Sends the image as header and data messages; false (with the reason) when it did not go out whole.
     bool run_fw_transfer(const QByteArray& image, QString* error);
 

@@ -109,6 +109,8 @@ class DevicesTest : public QObject {
         QCOMPARE(head(1, 8), QByteArray::fromHex("090201c800023101"));
         QCOMPARE(head(2, 9), QByteArray::fromHex("090fefbefe15010203"));
         QCOMPARE(head(3, 10), QByteArray::fromHex("09070104000100000100"));
+        sim.set([](SimAdapterState& st) { st.fail_writes = true; });
+        QVERIFY(!form.send_rs485(lls, 4)); // a write the transport refused is a failed send
     }
 
     void dispatch_by_type_data() {

@@ -253,8 +253,10 @@ class LLSFormTest : public QObject {
         rig.frames();
         rig.tick(); // reads 5, cursor now on the second tab
         QCOMPARE(rig.frames(), QList<QByteArray>{kReadData5});
+        QCOMPARE(rig.tabs()->currentWidget(), static_cast<QWidget*>(second));
         rig.form->tab_close(rig.tabs()->indexOf(second));
         QCOMPARE(rig.form->tabs().size(), 1);
+        QCOMPARE(rig.tabs()->currentIndex(), 0); // a sensor tab, not "+"
         rig.tick();
         QCOMPARE(rig.frames(), QList<QByteArray>{kReadData5});
         rig.form->tab_close(-1);
