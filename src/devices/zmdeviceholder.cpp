@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QScreen>
 
 ZMDeviceHolder::ZMDeviceHolder(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ZMDeviceHolder"));
@@ -27,7 +28,15 @@ void ZMDeviceHolder::set_device(ZMBaseDevice* form) {
     setGeometry(form->geometry());
     if (QWidget* p = parentWidget()) {
         const QRect pr = p->geometry();
-        move((pr.left() + pr.right()) / 2 - width() / 2, (pr.top() + pr.bottom()) / 2 - height() / 2);
+        int x = (pr.left() + pr.right()) / 2 - width() / 2;
+        int y = (pr.top() + pr.bottom()) / 2 - height() / 2;
+        // A form larger than a main window near the screen's edge would start off-screen: keep it on.
+        if (QScreen* screen = p->screen()) {
+            const QRect avail = screen->availableGeometry();
+            x = qMax(avail.left(), qMin(x, avail.right() + 1 - width()));
+            y = qMax(avail.top(), qMin(y, avail.bottom() + 1 - height()));
+        }
+        move(x, y);
     }
 }
 

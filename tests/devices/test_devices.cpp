@@ -220,7 +220,7 @@ class DevicesTest : public QObject {
 
     void holder_layout_centring_and_ownership() {
         QWidget parent;
-        parent.setGeometry(100, 200, 1000, 800);
+        parent.setGeometry(100, 100, 500, 400);
         auto* holder = new ZMDeviceHolder(&parent);
         QCOMPARE(holder->objectName(), QString("ZMDeviceHolder"));
         QCOMPARE(holder->size(), QSize(1070, 520));
@@ -234,6 +234,14 @@ class DevicesTest : public QObject {
         QCOMPARE(holder->y(), (pg.top() + pg.bottom()) / 2 - 150);
         holder->on_hid_connect();
         QVERIFY(form->link_up());
+        // Centred over a window in the screen's corner, a large form still starts on the screen.
+        ZMDeviceHolder corner(&parent);
+        parent.setGeometry(0, 0, 300, 200);
+        auto* big = new RecordingForm;
+        big->resize(600, 400);
+        corner.set_device(big);
+        QVERIFY(corner.x() >= 0);
+        QVERIFY(corner.y() >= 0);
         holder->show();
         QSignalSpy finished(holder, &QDialog::finished);
         holder->on_hid_disconnect();
