@@ -1,6 +1,8 @@
 #pragma once
 // The adapter's 64-byte HID reports and the binary packets they carry. Every multi-byte field is read
 // and written byte by byte, little-endian, so the wire layout never depends on struct packing.
+#include "common/bytes.h"
+
 #include <QByteArray>
 #include <QString>
 #include <array>
@@ -44,23 +46,6 @@ enum : uint8_t {
 };
 
 using Packet = std::array<uint8_t, PACKET_SIZE>;
-
-// Little-endian field access.
-inline uint16_t get_u16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-inline uint32_t get_u32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-inline void put_u16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void put_u32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 // CRC-16/CCITT-FALSE: poly 0x1021, init 0xFFFF, MSB first, no reflection, no final XOR.
 uint16_t crc16_ccitt_false(const uint8_t* data, size_t len);

@@ -1,5 +1,7 @@
 #include "lls/llsprotocol.h"
 
+#include "common/bytes.h"
+
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstring>
@@ -34,10 +36,6 @@ const char* const kParamNames[zm::LLS_PARAM_COUNT] = {
     "get_fw_version",
 };
 
-uint16_t le16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
 QByteArray param_frame(uint8_t address, uint8_t idx) {
     QByteArray f(zm::LLS_PARAM_FRAME_LEN, '\0');
     f[0] = static_cast<char>(zm::LLS_PREFIX_REQUEST);
@@ -58,10 +56,9 @@ qint64 t_param_value::number() const {
     case 1:
         return value[0];
     case 2:
-        return le16(value);
+        return zm::get_u16(value);
     case 4:
-        return static_cast<qint64>(value[0]) | (static_cast<qint64>(value[1]) << 8) |
-               (static_cast<qint64>(value[2]) << 16) | (static_cast<qint64>(value[3]) << 24);
+        return zm::get_u32(value);
     default:
         return -1;
     }
@@ -143,8 +140,8 @@ bool decode_lls_read_data(const uint8_t* raw, int len, t_lls_data* out) {
         return false;
     out->address = raw[1];
     out->temperature = static_cast<int8_t>(raw[3]);
-    out->level = le16(raw + 4);
-    out->frequency = le16(raw + 6);
+    out->level = zm::get_u16(raw + 4);
+    out->frequency = zm::get_u16(raw + 6);
     return true;
 }
 
@@ -173,17 +170,15 @@ void decode_ct_part(const t_param_value& pv, t_ct_record out[LLS_CT_RECORDS_PER_
     for (int k = 0; k < LLS_CT_RECORDS_PER_PART; ++k) {
         out[k] = t_ct_record();
         if (k < covered) {
-            out[k].value = le16(pv.value + 4 * k);
-            out[k].volume = le16(pv.value + 4 * k + 2);
+            out[k].value = zm::get_u16(pv.value + 4 * k);
+            out[k].volume = zm::get_u16(pv.value + 4 * k + 2);
         }
     }
 }
 
 QString lls_fw_version_text(const t_param_value& pv) {
     constexpr int kTextOfs = 4, kTextLen = 12, kMinorOfs = 16, kMajorOfs = 17;
-    const uint32_t preamble = static_cast<uint32_t>(pv.value[0]) | (static_cast<uint32_t>(pv.value[1]) << 8) |
-                              (static_cast<uint32_t>(pv.value[2]) << 16) |
-                              (static_cast<uint32_t>(pv.value[3]) << 24);
+    const uint32_t preamble = zm::get_u32(pv.value);
     if (pv.len < kMajorOfs + 1 || preamble != LLS_FW_PREAMBLE)
         return QCoreApplication::translate("LLSProtocol", "Ошибка");
     const char* text = reinterpret_cast<const char*>(pv.value + kTextOfs);

@@ -29,10 +29,6 @@ bool is_command(uint8_t idx) {
     }
 }
 
-uint16_t le16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
 int request_len(uint8_t cmd) {
     switch (cmd) {
     case zm::LLS_CMD_READ_DATA:
@@ -238,7 +234,7 @@ bool LLSSimSensor::apply_write(uint8_t idx, const uint8_t* value, uint8_t len, q
     case LLS_P_CALIBRATE_AUTO_CMD: {
         if (len < 2)
             return false;
-        const uint16_t level = le16(value);
+        const uint16_t level = zm::get_u16(value);
         if (idx == LLS_P_CALIBRATE_EMPTY_CMD) {
             set_number(LLS_P_NORM_VALUE_MIN, level);
             set_number(LLS_P_PERIOD_MIN, current_period(now_ms));
@@ -259,7 +255,7 @@ bool LLSSimSensor::apply_write(uint8_t idx, const uint8_t* value, uint8_t len, q
     case LLS_P_ADD_CT_REC_CMD: {
         if (len < 4)
             return false;
-        const zm::t_ct_record rec{le16(value), le16(value + 2)};
+        const zm::t_ct_record rec{zm::get_u16(value), zm::get_u16(value + 2)};
         if (rec.empty())
             return false;
         auto it = std::lower_bound(m_ct.begin(), m_ct.end(), rec.value,
@@ -274,9 +270,9 @@ bool LLSSimSensor::apply_write(uint8_t idx, const uint8_t* value, uint8_t len, q
         return true;
     }
     case LLS_P_REMOVE_CT_REC_CMD: {
-        if (len < 2 || le16(value) >= m_ct.size())
+        if (len < 2 || zm::get_u16(value) >= m_ct.size())
             return false;
-        m_ct.erase(m_ct.begin() + le16(value));
+        m_ct.erase(m_ct.begin() + zm::get_u16(value));
         return true;
     }
     case LLS_P_FORCE_FW_UPDATE:
