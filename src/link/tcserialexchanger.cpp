@@ -4,12 +4,9 @@
 
 #include <QDebug>
 #include <QSerialPort>
-#include <algorithm>
 
 namespace {
 constexpr int kWriteWaitMs = 30000;
-constexpr int kLenOfs = 4;
-constexpr int kDataOfs = 5;
 } // namespace
 
 tcSerialExchanger::tcSerialExchanger(QObject* parent)
@@ -56,16 +53,17 @@ int tcSerialExchanger::SendRaw(uint8_t, uint8_t* data, uint8_t) {
     if (!data)
         return 0;
     const uint8_t type = data[0];
-    const uint8_t claimed = data[kLenOfs];
+    // A bus request keeps its length and data where received bus data does; the decoder also keeps a
+    // length byte that claims more than the packet holds from reading past it.
+    const zm::BusData bus = zm::decode_bus_data(data);
+    const uint8_t claimed = bus.claimed;
     qDebug().noquote() << "Send serial exchanger data. len: " + QString::number(claimed) +
                               " type: " + QString::number(type);
     if (type != zm::PKT_RS485_TX && type != zm::PKT_RS232_TX) {
         qDebug().noquote() << "Serial exchanger type: " + QString::number(type) + " not supported";
         return 0;
     }
-    // The request is one 63-byte packet: a length byte claiming more than its data area must not make
-    // us read past it.
-    const int n = std::min<int>(claimed, zm::BUS_DATA_MAX);
+    const int n = bus.len;
     if (!m_bOpen) {
         qDebug().noquote() << "Serial port is not open";
         return 0;
@@ -73,7 +71,7 @@ int tcSerialExchanger::SendRaw(uint8_t, uint8_t* data, uint8_t) {
     if (n == 0)
         return 1;
     m_bSending = true;
-    const bool ok = m_pPort->write(reinterpret_cast<const char*>(data + kDataOfs), n) == n &&
+    const bool ok = m_pPort->write(reinterpret_cast<const char*>(bus.data), n) == n &&
                     m_pPort->waitForBytesWritten(kWriteWaitMs);
     m_bSending = false;
     return ok ? 1 : 0;

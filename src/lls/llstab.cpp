@@ -518,11 +518,7 @@ void LLSTab::on_btn_ct_remove_record_clicked() {
 }
 
 void LLSTab::on_btn_network_settings_clicked() {
-    const t_param_value& speed_entry = stored(LLS_P_USART_SPEED);
-    const quint32 s = static_cast<quint32>(speed_entry.value[0]) |
-                      (static_cast<quint32>(speed_entry.value[1]) << 8) |
-                      (static_cast<quint32>(speed_entry.value[2]) << 16) |
-                      (static_cast<quint32>(speed_entry.value[3]) << 24);
+    const quint32 s = get_u32(stored(LLS_P_USART_SPEED).value);
     auto* dlg = new LLSNetworkDialog(this);
     dlg->init_values(s, sensor_address);
     run_dialog(dlg, [this, dlg, s] {

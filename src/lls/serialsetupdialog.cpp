@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QSerialPortInfo>
+#include <iterator>
 
 namespace {
 const int kSpeeds[] = {4800, 9600, 19200, 38400};
@@ -26,7 +27,7 @@ void SerialSetupDialog::set_port_lister(PortLister lister) {
 SerialSetupDialog::SerialSetupDialog(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::SerialSetupDialog>()) {
     ui->setupUi(this);
-    for (int i = 0; i < ui->param_serial_port_speed->count(); ++i)
+    for (int i = 0; i < ui->param_serial_port_speed->count() && i < int(std::size(kSpeeds)); ++i)
         ui->param_serial_port_speed->setItemData(i, kSpeeds[i]);
     // Case-sensitive on purpose: only a lower-case "0x" prefix and at most three digits can be typed.
     ui->dut_id->setValidator(new QRegularExpressionValidator(
