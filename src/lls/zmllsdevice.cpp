@@ -229,11 +229,8 @@ void ZMLLSDevice::host_command(void* tab, uint8_t cmd, uint32_t data) {
 
 void ZMLLSDevice::update_fw_request(QString f_name, uint8_t sensor_id, QString pin, bool send_fw_update_cmd) {
     QByteArray image;
-    const QString problem = t_fw_file::problem(f_name, &image);
-    if (!problem.isEmpty()) {
-        zm::prompts().warning(this, tr("Обновление прошивки"), problem);
+    if (!t_fw_file::read(this, f_name, &image))
         return;
-    }
     busy = true;
     t_param_value force;
     force.idx = zm::LLS_P_FORCE_FW_UPDATE;
