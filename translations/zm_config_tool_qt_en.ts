@@ -452,8 +452,8 @@ changes</translation>
         <translation>No link to the adapter</translation>
     </message>
     <message>
-        <source>Адаптер найден, но нет прав на его открытие. Установите правило udev из packaging/99-zm-adapter.rules (см. README).</source>
-        <translation>The adapter is present but this user may not open it. Install the udev rule packaging/99-zm-adapter.rules (see README).</translation>
+        <source>Адаптер найден, но нет прав на его открытие. Установите правило udev из packaging/70-zm-adapter.rules (см. README).</source>
+        <translation>The adapter is present but this user may not open it. Install the udev rule packaging/70-zm-adapter.rules (see README).</translation>
     </message>
     <message>
         <source>Подключение выполнено.</source>

@@ -449,7 +449,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Адаптер найден, но нет прав на его открытие. Установите правило udev из packaging/99-zm-adapter.rules (см. README).</source>
+        <source>Адаптер найден, но нет прав на его открытие. Установите правило udev из packaging/70-zm-adapter.rules (см. README).</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -74,7 +74,7 @@ QString ZMConfigTool::state_text() const {
         return tr("Подключение выполнено");
     case LinkState::NoPermission:
         return tr("Адаптер найден, но нет прав на его открытие. Установите правило udev "
-                  "из packaging/99-zm-adapter.rules (см. README).");
+                  "из packaging/70-zm-adapter.rules (см. README).");
     case LinkState::NoLink:
         break;
     }

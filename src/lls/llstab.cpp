@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/prompts.h"
+#include "common/settings.h"
 #include "link/adapterpacket.h"
 #include "lls/ctvaluesinputdialog.h"
 #include "lls/llsnetworkdialog.h"
@@ -17,7 +18,6 @@
 using namespace zm;
 
 namespace {
-const char kIniFile[] = "zm_config_tool_qt.ini";
 const char kPinKey[] = "LLSFuel/pin";
 // Factory PIN of the sensors, used until the INI names another one.
 const char kDefaultPin[] = "64027153";
@@ -38,8 +38,7 @@ bool same_value(const t_param_value& a, const t_param_value& b) {
 LLSTab::LLSTab(QWidget* parent) : QFrame(parent), ui(std::make_unique<Ui::LLSTab>()) {
     ui->setupUi(this);
     ui->tw_calibration_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    QSettings settings(QString::fromLatin1(kIniFile), QSettings::IniFormat);
-    pin = settings.value(QString::fromLatin1(kPinKey), QString::fromLatin1(kDefaultPin)).toString();
+    pin = open_settings()->value(QString::fromLatin1(kPinKey), QString::fromLatin1(kDefaultPin)).toString();
     set_controls_enabled(false);
 }
 
@@ -461,6 +460,8 @@ void LLSTab::ask_calibration(uint8_t idx, const QString& title, const QString& l
         emit_write(pv);
         emit get_param_value(sensor_address, LLS_P_PERIOD_MIN);
         emit get_param_value(sensor_address, LLS_P_PERIOD_MAX);
+        // The calibrated flags change with it: "ДУТ ОТКАЛИБРОВАН" must follow without re-identifying.
+        emit get_param_value(sensor_address, LLS_P_DEVICE_FLAGS);
     });
 }
 
@@ -555,8 +556,7 @@ void LLSTab::on_btn_change_password_clicked() {
         if (pin.isEmpty())
             return;
         if (dlg->use_as_default()) {
-            QSettings settings(QString::fromLatin1(kIniFile), QSettings::IniFormat);
-            settings.setValue(QString::fromLatin1(kPinKey), pin);
+            open_settings()->setValue(QString::fromLatin1(kPinKey), pin);
         }
         if (!new_pin.isEmpty() && new_pin != old_pin) {
             pin_error_shown = false;
