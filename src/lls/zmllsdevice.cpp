@@ -250,7 +250,7 @@ void ZMLLSDevice::on_lls_data_received(t_lls_data_read_reply* lls_data, uint8_t 
 
 void ZMLLSDevice::host_command(void* tab, uint8_t cmd, uint32_t data) {
     qDebug().noquote() << "Host CMD: " + QString::number(cmd) + "; data: " + QString::number(data);
-    if (cmd == 1) {
+    if (cmd == zm::HOST_CMD_RETITLE) {
         // Only a tab of this form may retitle itself; the pointer is checked before it is used.
         for (LLSTab* t : sensor_tabs) {
             if (t == tab) {
@@ -259,7 +259,7 @@ void ZMLLSDevice::host_command(void* tab, uint8_t cmd, uint32_t data) {
                     ui->tabWidget->setTabText(index, make_tab_title(t->tab_name, t->sensor_address));
             }
         }
-    } else if (cmd == 2) {
+    } else if (cmd == zm::HOST_CMD_SENSOR_LOST) {
         clear_cmd_queue();
     }
 }
