@@ -4,7 +4,7 @@
 #include "lls/llsnetworkdialog.h"
 #include "lls/llstab.h"
 #include "lls/zmllsdevice.h"
-#include "support/llssimsensor.h"
+#include "simlib/llssimsensor.h"
 #include "support/scripted_prompts.h"
 #include "support/test_registry.h"
 
