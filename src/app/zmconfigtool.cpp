@@ -1,5 +1,7 @@
 #include "app/zmconfigtool.h"
 
+#include "adapter/zmcandevice.h"
+#include "adapter/zmconfigdevice.h"
 #include "common/applog.h"
 #include "common/prompts.h"
 #include "devices/zmbasedevice.h"
@@ -191,7 +193,7 @@ void ZMConfigTool::on_btn_dfm_device_clicked() {
     display_dfm_widget();
 }
 void ZMConfigTool::on_btn_can_device_clicked() {
-    open_unavailable_form();
+    open_device(new ZMCANDevice, tr("CAN-шина Земарк"));
 }
 void ZMConfigTool::on_btn_ble_device_clicked() {
     open_unavailable_form();
@@ -200,7 +202,7 @@ void ZMConfigTool::on_btn_dut_device_clicked() {
     open_device(new ZMLLSDevice, tr("Данные ДУТ/LLS"));
 }
 void ZMConfigTool::on_btn_config_clicked() {
-    open_unavailable_form();
+    open_device(new ZMConfigDevice, tr("Конфигурирование адаптера"));
 }
 
 void ZMConfigTool::on_btn_ble_base_device_clicked() {
