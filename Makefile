@@ -33,8 +33,8 @@ test: $(DEPS_STAMP)
 
 bench: $(DEPS_STAMP)
 	cmake -S . -B build-bench $(GEN) -DCMAKE_BUILD_TYPE=Release
-	cmake --build build-bench -j $(JOBS) --target bench_link
-	cd build-bench && ./bench_link
+	cmake --build build-bench -j $(JOBS) --target bench_link bench_lls
+	cd build-bench && ./bench_link && ./bench_lls
 
 clean:
 	rm -rf build build-test build-bench $(DEPS_STAMP)

@@ -2,6 +2,7 @@
 #include "common/applog.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char* argv[]) {
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
@@ -9,6 +10,8 @@ int main(int argc, char* argv[]) {
     ZMConfigTool window;
     zm::install_debug_log();
     window.show();
+    // The first attempt to reach the adapter at start; the idle timer tries again every 2 s.
+    QTimer::singleShot(0, &window, &ZMConfigTool::on_idle);
     QApplication::setStyle(QStringLiteral("plastique"));
     return app.exec();
 }

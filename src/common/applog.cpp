@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/spdlog.h>
+#include <sys/stat.h>
 
 namespace zm {
 namespace {
@@ -30,20 +31,62 @@ const char* type_name(QtMsgType type) {
 }
 } // namespace
 
+DebugLogFile::DebugLogFile(const QString& path, qint64 cap_bytes) : path(path), cap(cap_bytes) {}
+
+DebugLogFile::~DebugLogFile() = default;
+
+bool DebugLogFile::usable() {
+    if (!file.isOpen())
+        return false;
+    // Removed (or replaced) under us: the lines would go nowhere anyone can read.
+    struct stat st;
+    return ::fstat(file.handle(), &st) == 0 && st.st_nlink > 0;
+}
+
+void DebugLogFile::reopen() {
+    file.close();
+    file.setFileName(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        size = file.size();
+}
+
+void DebugLogFile::rotate() {
+    file.close();
+    const QString old = path + QStringLiteral(".1");
+    QFile::remove(old);
+    QFile::rename(path, old);
+    reopen();
+}
+
+void DebugLogFile::write(const QByteArray& line) {
+    if (!usable())
+        reopen();
+    if (file.isOpen() && size > 0 && size + line.size() > cap)
+        rotate();
+    if (!file.isOpen())
+        return; // a missing or locked file loses this line only: the next one tries again
+    const qint64 n = file.write(line);
+    if (n != line.size() || !file.flush()) {
+        file.close(); // the next line reopens it
+        return;
+    }
+    size += n;
+}
+
 QString debug_log_line(QtMsgType type, const QString& time_text, const QString& msg) {
     return QStringLiteral("%1 %2: %3").arg(time_text, QLatin1String(type_name(type)), msg);
 }
 
+void write_debug_line(const QByteArray& line) {
+    // The worker thread logs too: one writer at a time keeps lines whole.
+    QMutexLocker lock(&g_debug_mutex);
+    static DebugLogFile file;
+    file.write(line);
+}
+
 void debug_log_handler(QtMsgType type, const QMessageLogContext&, const QString& msg) {
-    const QByteArray line =
-        debug_log_line(type, QTime::currentTime().toString("hh:mm:ss.zzz"), msg).toUtf8() + '\n';
-    {
-        // The worker thread logs too: one writer at a time keeps lines whole.
-        QMutexLocker lock(&g_debug_mutex);
-        QFile f(QStringLiteral("debug.log"));
-        if (f.open(QIODevice::WriteOnly | QIODevice::Append))
-            f.write(line);
-    }
+    write_debug_line(debug_log_line(type, QTime::currentTime().toString("hh:mm:ss.zzz"), msg).toUtf8() +
+                     '\n');
     if (type == QtFatalMsg)
         std::abort();
 }

@@ -1,9 +1,30 @@
 #pragma once
 // The two logs: "debug.log" (every qDebug line) and the application log "zm.config.tool.log".
+#include <QFile>
 #include <QString>
 #include <QtGlobal>
 
 namespace zm {
+// The debug log file: kept open between lines and flushed after each; reopened when a write fails or the
+// file was removed; renamed to "<path>.1" (one old file kept) once it would grow past the cap.
+class DebugLogFile {
+  public:
+    static constexpr qint64 DEFAULT_CAP = 20 * 1000 * 1000;
+    explicit DebugLogFile(const QString& path = QStringLiteral("debug.log"), qint64 cap_bytes = DEFAULT_CAP);
+    ~DebugLogFile();
+    void write(const QByteArray& line);
+
+  private:
+    bool usable();
+    void reopen();
+    void rotate();
+
+    QString path;
+    qint64 cap;
+    qint64 size = 0;
+    QFile file;
+};
+
 // Formats one debug.log line ("hh:mm:ss.zzz Type: message").
 QString debug_log_line(QtMsgType type, const QString& time_text, const QString& msg);
 // Qt message handler: appends to "debug.log" in the working directory; aborts after a fatal message.

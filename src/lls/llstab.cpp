@@ -13,8 +13,10 @@
 #include <QDebug>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidgetItem>
+#include <algorithm>
 
 using namespace zm;
 
@@ -51,6 +53,15 @@ LLSTab::LLSTab(QWidget* parent) : QFrame(parent), ui(std::make_unique<Ui::LLSTab
         {LLS_P_FREQ_OUT_MIN, ui->le_freq_out_min, FieldKind::Text},
         {LLS_P_FREQ_OUT_MAX, ui->le_freq_out_max, FieldKind::Text},
     };
+    live_timer.setParent(this);
+    live_timer.setObjectName(QStringLiteral("live_timer"));
+    live_timer.setSingleShot(true);
+    connect(&live_timer, &QTimer::timeout, this, &LLSTab::show_live_now);
+    // Fixed-size value labels: a new value repaints the label alone instead of laying out the whole tab.
+    for (QLabel* l : {ui->lbl_t, ui->lbl_n, ui->lbl_f_cur})
+        l->setFixedSize(
+            std::max(l->sizeHint().width(), l->fontMetrics().horizontalAdvance(QStringLiteral("-0000000"))),
+            l->sizeHint().height());
     ui->tw_calibration_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     pin = open_settings()->value(QString::fromLatin1(kPinKey), QString::fromLatin1(kDefaultPin)).toString();
     set_controls_enabled(false);
@@ -152,9 +163,25 @@ void LLSTab::show_data(const t_lls_data_read_reply* reply, int len) {
         qDebug().noquote() << "LLS short data reply. len: " + QString::number(len);
         return;
     }
-    ui->lbl_t->setText(QString::number(d.temperature));
-    ui->lbl_n->setText(QString::number(d.level));
-    ui->lbl_f_cur->setText(QString::number(d.frequency));
+    live_t = QString::number(d.temperature);
+    live_n = QString::number(d.level);
+    live_f = QString::number(d.frequency);
+    live_pending = true;
+    const qint64 since = now_ms() - live_shown_at;
+    if (since >= LIVE_MIN_INTERVAL_MS)
+        show_live_now();
+    else if (!live_timer.isActive())
+        live_timer.start(static_cast<int>(LIVE_MIN_INTERVAL_MS - since));
+}
+
+void LLSTab::show_live_now() {
+    if (!live_pending)
+        return;
+    live_pending = false;
+    live_shown_at = now_ms();
+    ui->lbl_t->setText(live_t);
+    ui->lbl_n->setText(live_n);
+    ui->lbl_f_cur->setText(live_f);
 }
 
 void LLSTab::on_param_reply(const t_lls_data_read_reply* reply, int len) {

@@ -6,6 +6,7 @@
 
 #include <QFrame>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -30,6 +31,9 @@ class LLSTab : public QFrame {
   public:
     static constexpr uint8_t SEARCH_ADDRESS = 255;
     static constexpr qint64 DATA_TIMEOUT_MS = 6000;
+    // Live values change on screen at most 20 times a second: a person cannot read more, and every
+    // repaint costs the GUI thread.
+    static constexpr qint64 LIVE_MIN_INTERVAL_MS = 50;
 
     explicit LLSTab(QWidget* parent = nullptr);
     ~LLSTab() override;
@@ -97,6 +101,7 @@ class LLSTab : public QFrame {
     const ParamField* field_of(uint16_t idx) const;
 
     void show_data(const t_lls_data_read_reply* reply, int len);
+    void show_live_now();
     void on_param_reply(const t_lls_data_read_reply* reply, int len);
     void show_calibration_state(qint64 flags);
     void show_ct_part(const t_param_value& pv);
@@ -109,4 +114,10 @@ class LLSTab : public QFrame {
 
     std::unique_ptr<Ui::LLSTab> ui;
     std::vector<ParamField> fields;
+
+    // The newest live values not yet on screen (the older ones are simply replaced).
+    QString live_t, live_n, live_f;
+    bool live_pending = false;
+    qint64 live_shown_at = -LIVE_MIN_INTERVAL_MS;
+    QTimer live_timer;
 };

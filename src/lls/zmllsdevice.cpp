@@ -108,7 +108,15 @@ void ZMLLSDevice::tab_close(int index) {
         poll_cursor = 0;
 }
 
+void ZMLLSDevice::on_hid_connect() {
+    ZMLLSBaseDevice::on_hid_connect();
+    lls_poll(false);
+}
+
 void ZMLLSDevice::on_idle_tick() {
+    if (inflight_idx >= 0 && zm::now_ms() - inflight_since < REPLY_LIMIT_MS)
+        return;
+    inflight_idx = -1;
     if (!cmd_queue.isEmpty() && !busy) {
         send_queued_command();
         return;
@@ -146,7 +154,10 @@ void ZMLLSDevice::lls_poll(bool after_param_reply) {
     for (LLSTab* tab : sensor_tabs) {
         uint8_t idx = 0;
         if (tab->next_param_to_read(idx)) {
-            send_lls_read_param(tab->sensor_address, idx);
+            if (send_lls_read_param(tab->sensor_address, idx)) {
+                inflight_idx = idx;
+                inflight_since = zm::now_ms();
+            }
             return;
         }
     }
@@ -243,6 +254,8 @@ void ZMLLSDevice::on_lls_data_received(t_lls_data_read_reply* lls_data, uint8_t 
         for (LLSTab* tab : sensor_tabs)
             tab->on_lls_reply(lls_data, data_len);
     if (lls_data->cmd() == zm::LLS_CMD_PARAM && data_len > zm::LLS_PARAM_IDX_OFS) {
+        if (lls_data->raw[zm::LLS_PARAM_IDX_OFS] == inflight_idx)
+            inflight_idx = -1;
         lls_poll(true);
         ack_queued_commands(lls_data->address(), lls_data->raw[zm::LLS_PARAM_IDX_OFS]);
     }

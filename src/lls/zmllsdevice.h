@@ -57,6 +57,8 @@ class ZMLLSDevice : public ZMLLSBaseDevice {
     void on_tabWidget_tabBarClicked(int index);
     void on_tabWidget_currentChanged(int index);
     void on_lls_data_received(t_lls_data_read_reply* lls_data, uint8_t data_len) override;
+    // Loading starts as soon as the link is there, not at the first tick.
+    void on_hid_connect() override;
 
   protected:
     void on_idle_tick() override;
@@ -77,5 +79,9 @@ class ZMLLSDevice : public ZMLLSBaseDevice {
     // an entry leaves when the sensor acknowledges it or after MAX_SENDS sends.
     QList<t_lls_cmd> cmd_queue;
     int saved_tab_index = -1;
+    // The parameter read on its way: the tick must not ask again while its reply can still come, or two
+    // replies would share the line.
+    int inflight_idx = -1;
+    qint64 inflight_since = 0;
     bool busy = false;
 };

@@ -35,6 +35,30 @@ class LogsTest : public QObject {
             QVERIFY2(re.match(l).hasMatch(), qPrintable(l));
     }
 
+    // The file stays open between lines, yet a removed file is recreated (losing no later line), and at
+    // its cap it is renamed to ".1" (one old file kept) and a new one begins.
+    void debug_log_file_reopens_and_rotates() {
+        QFile::remove("cap.log");
+        QFile::remove("cap.log.1");
+        auto read = [](const char* name) {
+            QFile f(name);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        zm::DebugLogFile log("cap.log", 25);
+        log.write("line 1 ----\n"); // 12 bytes
+        QVERIFY(QFile::remove("cap.log"));
+        log.write("line 2 ----\n");
+        QCOMPARE(read("cap.log"), QByteArray("line 2 ----\n"));
+        log.write("line 3 ----\n"); // 24 bytes: still under the cap
+        log.write("line 4 ----\n"); // would pass it: rotated first
+        QCOMPARE(read("cap.log.1"), QByteArray("line 2 ----\nline 3 ----\n"));
+        QCOMPARE(read("cap.log"), QByteArray("line 4 ----\n"));
+        log.write("line 5 ----\n");
+        log.write("line 6 ----\n");
+        QCOMPARE(read("cap.log.1"), QByteArray("line 4 ----\nline 5 ----\n"));
+        QCOMPARE(read("cap.log"), QByteArray("line 6 ----\n"));
+    }
+
     void string_to_log_writes_app_log() {
         zm::init_app_log();
         zm::StringToLog(QString());

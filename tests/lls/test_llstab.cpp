@@ -5,6 +5,7 @@
 #include "support/test_registry.h"
 
 #include <QTest>
+#include <QTimer>
 
 using namespace lltest;
 
@@ -67,6 +68,34 @@ class LLSTabTest : public QObject {
         QCOMPARE(int(h.tab.sensor_address), 7);
         QCOMPARE(h.text("lbl_t"), QString("-25"));
         QCOMPARE(h.host.size(), 1);
+    }
+
+    // Live values reach the screen at most every 50 ms, the newest winning, and never relayout the tab.
+    void live_values_at_a_readable_rate() {
+        TabHarness h(7);
+        auto level = [](int n) {
+            return QByteArray::fromHex("14") + char(n & 0xFF) + char(n >> 8) + QByteArray(2, 0);
+        };
+        h.feed(data_reply(7, level(100)));
+        QCOMPARE(h.text("lbl_n"), QString("100"));
+        zm::testing::advance_clock(20);
+        h.feed(data_reply(7, level(101)));
+        zm::testing::advance_clock(20);
+        h.feed(data_reply(7, level(102)));
+        QCOMPARE(h.text("lbl_n"), QString("100")); // held back, not queued
+        zm::testing::advance_clock(10);
+        h.feed(data_reply(7, level(103)));
+        QCOMPARE(h.text("lbl_n"), QString("103")); // 50 ms on: the newest, 101 and 102 never shown
+        h.feed(data_reply(7, level(104)));
+        QCOMPARE(h.text("lbl_n"), QString("103"));
+        auto* follow = h.tab.findChild<QTimer*>("live_timer");
+        QVERIFY(follow && follow->isActive()); // the held value follows by itself when its time comes
+        QVERIFY(QMetaObject::invokeMethod(follow, "timeout"));
+        QCOMPARE(h.text("lbl_n"), QString("104"));
+        for (const char* name : {"lbl_t", "lbl_n", "lbl_f_cur"}) {
+            auto* l = h.w<QLabel>(name);
+            QCOMPARE(l->minimumSize(), l->maximumSize()); // a fixed size: a new text invalidates no layout
+        }
     }
 
     void address_filter_data() {

@@ -124,13 +124,19 @@ class LLSFormTest : public QObject {
     }
 
     void searching_tab_asks_address_255_for_parameters() {
-        Rig rig;
-        rig.tick();
-        const QList<QByteArray> f = rig.frames();
+        Rig rig; // loading starts when the form gets the link, not at its first tick
+        QList<QByteArray> f = rig.frames();
         QCOMPARE(f.size(), 1);
         QCOMPARE(f[0].size(), 48);
         QCOMPARE(f[0].left(3), QByteArray::fromHex("31fff0"));
         QCOMPARE(int(uint8_t(f[0][12])), 0);
+        zm::testing::advance_clock(499);
+        rig.form->on_idle_inner(); // its reply can still come: not asked twice
+        QVERIFY(rig.frames().isEmpty());
+        rig.tick(); // unanswered: asked again
+        f = rig.frames();
+        QCOMPARE(f.size(), 1);
+        QCOMPARE(f[0].left(3), QByteArray::fromHex("31fff0"));
     }
 
     void complete_tab_gets_one_data_read_per_tick() {
@@ -343,6 +349,7 @@ class LLSFormTest : public QObject {
 
     void firmware_failures_are_reported() {
         Rig rig;
+        rig.frames();
         QTemporaryDir dir;
         rig.form->update_fw_request(dir.filePath("missing.bin"), 5, "1", true);
         QCOMPARE(prompts->calls.last().text, QString("Файл прошивки отсутствует."));

@@ -82,8 +82,9 @@ class LLSFormEndToEndTest : public QObject {
         QCOMPARE(b.win->holder()->windowTitle(), QString("Данные ДУТ/LLS"));
         LLSTab* first = b.form->tabs().value(0);
 
-        // Searching: the first tab asks address 255 and adopts the sensor that answers.
-        b.tick();
+        // Searching: the first tab asks address 255 as soon as the form opens and adopts the sensor that
+        // answers.
+        b.pump();
         QCOMPARE(b.param_reads(255), QList<int>{0});
         QCOMPARE(int(first->sensor_address), 3);
         QList<int> all;

@@ -1,0 +1,266 @@
+// The LLS sensors form on the real receive path (exchanger worker -> main window -> holder -> form ->
+// sensor tab widgets, offscreen) with the real debug-log handler writing debug.log in a temporary
+// directory. Two measurements:
+//  1. loading: from the "ДУТ / LLS" click to all parameters of one simulated sensor shown;
+//  2. live data at the adapter's limit: 1,000 RS485 data replies a second, each with a new level, for
+//     20 s; CPU of one core, CPU per packet, the event loop's delay, and how fast debug.log grows.
+#include "app/zmconfigtool.h"
+#include "common/applog.h"
+#include "common/clock.h"
+#include "common/prompts.h"
+#include "devices/zmdeviceholder.h"
+#include "link/adapterpacket.h"
+#include "link/hidport.h"
+#include "link/tchidexchanger.h"
+#include "lls/llstab.h"
+#include "lls/zmllsdevice.h"
+#include "simlib/llssimsensor.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+double cpu_seconds() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+// An adapter on the worker thread's side: RS485 receive packets come out of read(), bus requests go in
+// through write(). In "sensor" mode a simulated sensor answers every request at once; in "stream" mode
+// it hands out one data reply every millisecond and ignores requests.
+class BenchPort : public zm::HidPort {
+  public:
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<std::vector<uint8_t>> rx;
+    bool open_ = false;
+    LLSSimSensor::Line line{{3}};
+    bool stream = false;
+    Clock::time_point stream_start;
+    long streamed = 0;
+    long stream_total = 0;
+
+    OpenResult open(uint16_t, uint16_t) override {
+        std::lock_guard<std::mutex> l(m);
+        open_ = true;
+        return OpenResult::Ok;
+    }
+    bool is_open() const override { return open_; }
+    int read(uint8_t* buf, size_t, int timeout_ms) override {
+        std::unique_lock<std::mutex> l(m);
+        if (stream && streamed < stream_total) {
+            const auto due = stream_start + std::chrono::microseconds(1000 * streamed);
+            cv.wait_until(l, due, [&] { return !open_; });
+            if (!open_)
+                return -1;
+            make_data_packet(buf, streamed++);
+            return 64;
+        }
+        cv.wait_for(l, std::chrono::milliseconds(timeout_ms), [&] { return !rx.empty() || !open_; });
+        if (!open_)
+            return -1;
+        if (rx.empty())
+            return 0;
+        std::memcpy(buf, rx.front().data(), 64);
+        rx.pop_front();
+        return 64;
+    }
+    int write(const uint8_t* buf, size_t len) override {
+        std::lock_guard<std::mutex> l(m);
+        // Report 9: a bus request, packet type 1, mode 1; the frame's length at 5, the frame from 6.
+        if (!stream && len >= 64 && buf[0] == 9 && buf[1] == zm::PKT_RS485_TX && buf[2] == 1) {
+            const QByteArray frame(reinterpret_cast<const char*>(buf + 6), std::min<int>(buf[5], 58));
+            const QByteArray reply = line.feed(frame, zm::now_ms());
+            for (int at = 0; at < reply.size(); at += 20) {
+                const QByteArray part = reply.mid(at, 20);
+                std::vector<uint8_t> r(64, 0);
+                r[0] = 9;
+                r[1] = zm::PKT_RS485_RX;
+                r[5] = static_cast<uint8_t>(part.size());
+                std::memcpy(r.data() + 6, part.constData(), static_cast<size_t>(part.size()));
+                rx.push_back(r);
+            }
+            cv.notify_all();
+        }
+        return static_cast<int>(len);
+    }
+    void close() override {
+        std::lock_guard<std::mutex> l(m);
+        open_ = false;
+        cv.notify_all();
+    }
+    void start_stream(long total) {
+        std::lock_guard<std::mutex> l(m);
+        stream = true;
+        stream_total = total;
+        streamed = 0;
+        stream_start = Clock::now();
+        cv.notify_all();
+    }
+
+  private:
+    static void make_data_packet(uint8_t* buf, long k) {
+        std::memset(buf, 0, 64);
+        buf[0] = 9;
+        buf[1] = zm::PKT_RS485_RX;
+        buf[5] = 9;
+        uint8_t* f = buf + 6;
+        f[0] = 0x3E;
+        f[1] = 3;
+        f[2] = 0x06;
+        f[3] = 20;
+        const uint16_t level = static_cast<uint16_t>(k % 4000);
+        f[4] = static_cast<uint8_t>(level);
+        f[5] = static_cast<uint8_t>(level >> 8);
+        f[6] = 0x10;
+        f[7] = 0x27;
+        f[8] = zm::crc8_dallas(f, 8);
+    }
+};
+
+class ModelessPrompts : public zm::Prompts {
+  public:
+    void information(QWidget*, const QString&, const QString&) override {}
+    void warning(QWidget*, const QString&, const QString&) override {}
+    void critical(QWidget*, const QString&, const QString&) override {}
+    QMessageBox::StandardButton question(QWidget*, const QString&, const QString&,
+                                         QMessageBox::StandardButtons) override {
+        return QMessageBox::No;
+    }
+    QString get_text(QWidget*, const QString&, const QString&, const QString&, bool* ok) override {
+        *ok = false;
+        return {};
+    }
+    int exec_dialog(QDialog* d) override {
+        d->show();
+        return 0;
+    }
+    QString get_open_file_name(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+};
+
+// The event loop's lateness: a queued call posted every 10 ms, timed from post to run.
+class LoopProbe : public QObject {
+  public:
+    std::vector<double> delays_ms;
+    QTimer timer;
+    LoopProbe() {
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, this, [this] {
+            const auto posted = Clock::now();
+            QMetaObject::invokeMethod(
+                this,
+                [this, posted] {
+                    delays_ms.push_back(
+                        std::chrono::duration<double, std::milli>(Clock::now() - posted).count());
+                },
+                Qt::QueuedConnection);
+        });
+        timer.start(10);
+    }
+    double percentile(double p) {
+        if (delays_ms.empty())
+            return 0;
+        std::vector<double> d = delays_ms;
+        std::sort(d.begin(), d.end());
+        return d[std::min(d.size() - 1, static_cast<size_t>(p * d.size()))];
+    }
+};
+
+void spin(QApplication& app, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        app.processEvents(QEventLoop::AllEvents, 5);
+}
+
+double measure_loading(QApplication& app) {
+    auto port_owner = std::make_unique<BenchPort>();
+    ZMConfigTool win(std::move(port_owner));
+    win.on_idle(); // connects and starts the worker
+    QElapsedTimer t;
+    t.start();
+    win.findChild<QPushButton*>("btn_dut_device")->click();
+    auto* form = qobject_cast<ZMLLSDevice*>(win.holder()->device());
+    LLSTab* tab = form->tabs().first();
+    while (t.elapsed() < 5000) {
+        app.processEvents(QEventLoop::AllEvents, 1);
+        if (tab->params.size() >= size_t(zm::LLS_PARAM_COUNT))
+            break;
+    }
+    const double ms = t.nsecsElapsed() / 1e6;
+    win.holder()->reject();
+    win.exchanger()->Disconnect();
+    spin(app, 50);
+    return tab ? ms : -1;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    zm::install_debug_log();
+    ModelessPrompts prompts;
+    zm::set_prompts(&prompts);
+
+    std::printf("loading one simulated sensor, click to all %d parameters shown:\n", zm::LLS_PARAM_COUNT);
+    for (int run = 0; run < 5; ++run)
+        std::printf("  run %d: %.0f ms\n", run + 1, measure_loading(app));
+
+    const int seconds =
+        qEnvironmentVariableIsSet("BENCH_SECONDS") ? qEnvironmentVariableIntValue("BENCH_SECONDS") : 20;
+    auto port_owner = std::make_unique<BenchPort>();
+    BenchPort* port = port_owner.get();
+    ZMConfigTool win(std::move(port_owner));
+    win.on_idle();
+    win.findChild<QPushButton*>("btn_dut_device")->click();
+    auto* form = qobject_cast<ZMLLSDevice*>(win.holder()->device());
+    spin(app, 300);
+
+    const qint64 log0 = QFileInfo("debug.log").size();
+    LoopProbe probe;
+    const double cpu0 = cpu_seconds();
+    QElapsedTimer t;
+    t.start();
+    port->start_stream(1000L * seconds);
+    spin(app, seconds * 1000 + 200);
+    const double wall = t.nsecsElapsed() / 1e9;
+    const double cpu = cpu_seconds() - cpu0;
+    const long packets = port->streamed;
+    const qint64 log1 = QFileInfo("debug.log").size() + QFileInfo("debug.log.1").size();
+    std::printf("live data, %ld RS485 packets in %.1f s (%.0f/s), level changing in each:\n", packets, wall,
+                packets / wall);
+    std::printf("  CPU: %.1f %% of one core, %.1f us per packet\n", 100.0 * cpu / wall, 1e6 * cpu / packets);
+    std::printf("  event loop delay: p50 %.2f ms, p99 %.2f ms, max %.2f ms (%zu probes)\n",
+                probe.percentile(0.5), probe.percentile(0.99), probe.percentile(1.0), probe.delays_ms.size());
+    std::printf("  debug.log grew %.2f MB/s\n", (log1 - log0) / 1e6 / wall);
+    std::printf("  shown level: %s\n", qPrintable(form->tabs().first()->findChild<QLabel*>("lbl_n")->text()));
+    win.holder()->reject();
+    win.exchanger()->Disconnect();
+    spin(app, 50);
+    zm::set_prompts(nullptr);
+    qInstallMessageHandler(nullptr);
+    return 0;
+}
