@@ -499,6 +499,10 @@ changes</translation>
         <source>Данные ДУТ/LLS</source>
         <translation>Fuel sensor / LLS data</translation>
     </message>
+    <message>
+        <source>Обновление прошивки</source>
+        <translation>Firmware update</translation>
+    </message>
 </context>
 <context>
     <name>ZMLLSDevice</name>
@@ -591,9 +595,24 @@ changes</translation>
         <source>Файл прошивки слишком короткий: %1 байт, меньше заголовка (%2 байт).</source>
         <translation>The firmware file is too short: %1 bytes, less than its header (%2 bytes).</translation>
     </message>
+</context>
+<context>
+    <name>zm::FwSender</name>
     <message>
-        <source>Обновление прошивки</source>
-        <translation>Firmware update</translation>
+        <source>Файл прошивки пуст.</source>
+        <translation>The firmware file is empty.</translation>
+    </message>
+    <message>
+        <source>Файл прошивки слишком короткий: %1 байт, меньше заголовка (%2 байт).</source>
+        <translation>The firmware file is too short: %1 bytes, less than its header (%2 bytes).</translation>
+    </message>
+    <message>
+        <source>Файл не является образом прошивки (неверная сигнатура).</source>
+        <translation>The file is not a firmware image (wrong signature).</translation>
+    </message>
+    <message>
+        <source>Связь прервалась при передаче данных (смещение %1).</source>
+        <translation>The link failed while sending data (offset %1).</translation>
     </message>
 </context>
 </TS>

@@ -496,6 +496,10 @@
         <source>Данные ДУТ/LLS</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Обновление прошивки</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ZMLLSDevice</name>
@@ -588,8 +592,23 @@
         <source>Файл прошивки слишком короткий: %1 байт, меньше заголовка (%2 байт).</source>
         <translation type="unfinished"></translation>
     </message>
+</context>
+<context>
+    <name>zm::FwSender</name>
     <message>
-        <source>Обновление прошивки</source>
+        <source>Файл прошивки пуст.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файл прошивки слишком короткий: %1 байт, меньше заголовка (%2 байт).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файл не является образом прошивки (неверная сигнатура).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Связь прервалась при передаче данных (смещение %1).</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

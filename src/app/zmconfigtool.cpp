@@ -270,8 +270,11 @@ void ZMConfigTool::on_btn_rs485_test_clicked() {
     const QString file = zm::prompts().get_open_file_name(this, tr("Открыть файл"), QString(),
                                                           QStringLiteral("bin files (*.bin)"));
     QByteArray image;
-    if (!t_fw_file::read(this, file, &image))
+    const QString problem = t_fw_file::problem(file, &image);
+    if (!problem.isEmpty()) {
+        zm::prompts().warning(this, tr("Обновление прошивки"), problem);
         return;
+    }
     StringToLog("fw load OK. Size: " + QString::number(image.size()));
     tcHIDExchanger* ex = m_exchanger.get();
     const zm::FwSendResult res = zm::send_fw_image(

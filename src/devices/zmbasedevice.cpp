@@ -4,7 +4,6 @@
 #include "link/tcbaseexchanger.h"
 
 #include <QDebug>
-#include <cstring>
 
 ZMBaseDevice::ZMBaseDevice(QWidget* parent) : QWidget(parent) {
     qDebug() << "ZMBAse device...";
@@ -74,18 +73,13 @@ bool ZMBaseDevice::activity_elapsed(uint32_t seconds) {
 
 int ZMBaseDevice::request_command_data_len(uint8_t cmd) {
     qDebug().noquote() << "Request command data len: " + QString::number(cmd, 16);
-    switch (cmd) {
-    case 0xF0:
-        return 48;
-    case 0xF7:
-        return 17;
-    case 0xF8:
-        return 5;
-    case 0x06:
-        return 9;
-    default:
-        return 4;
-    }
+    // Without an LLS framer no reply is expected; 0 makes any table lookup fail safe.
+    return lls_default_table ? lls_default_table(cmd) : 0;
+}
+
+void ZMBaseDevice::install_lls_framer(t_bus_reply_hook* framer, std::function<int(uint8_t)> default_table) {
+    lls_framer = framer;
+    lls_default_table = std::move(default_table);
 }
 
 void ZMBaseDevice::on_can_data_received(zm::t_device_can_data*) {}
@@ -100,30 +94,32 @@ void ZMBaseDevice::on_hid_disconnect() {
     m_link_up = false;
 }
 
-// The Modbus reply parser arrives with the flow meter form; until then Modbus bytes are not interpreted.
-void ZMBaseDevice::modbus_parse(const uint8_t*, int) {}
-
-void ZMBaseDevice::on_rs485_data_received(uint8_t* data, uint8_t len) {
-    t_lls_data_read_reply reply;
-    bool complete = false;
-    {
-        QMutexLocker lock(&rx_lock);
-        if (modbus_mode)
-            modbus_parse(data, len);
-        if (lls_mode)
-            complete = collect_lls_reply(data, len, &reply);
-    }
-    // Delivered after the lock is released: a handler may show a message box, whose event loop lets the
-    // next packet in, and that packet must not find the lock held by its own thread.
-    if (complete)
-        on_lls_data_received(&reply, static_cast<uint8_t>(reply.len));
+void ZMBaseDevice::modbus_parse(const uint8_t* data, int len) {
+    if (modbus_parser && modbus_parser->take(data, len))
+        modbus_parser->deliver();
 }
 
-void ZMBaseDevice::on_rs232_data_received(uint8_t* data, uint8_t len) {
+void ZMBaseDevice::assemble_lls_reply(const uint8_t* data, int len) {
+    if (lls_framer && lls_framer->take(data, len))
+        lls_framer->deliver();
+}
+
+// Every receive path runs on the GUI thread (adapter packets arrive as queued signals, the serial link
+// has no worker), so the parsers need no lock. Each parser settles its state before its reply is handed
+// out, so a reply handler that spins an event loop may safely take the next chunk.
+void ZMBaseDevice::feed_parsers(const uint8_t* data, int len) {
     if (modbus_mode)
         modbus_parse(data, len);
     if (lls_mode)
         assemble_lls_reply(data, len);
+}
+
+void ZMBaseDevice::on_rs485_data_received(uint8_t* data, uint8_t len) {
+    feed_parsers(data, len);
+}
+
+void ZMBaseDevice::on_rs232_data_received(uint8_t* data, uint8_t len) {
+    feed_parsers(data, len);
 }
 
 void ZMBaseDevice::on_idle_inner() {
@@ -133,91 +129,8 @@ void ZMBaseDevice::on_idle_inner() {
         modbus_req_reg = 0;
         modbus_req_time = 0;
     }
-    if (lls_rx_time >= 1 && now - lls_rx_time > REPLY_LIMIT_MS)
-        lls_rx_len = 0;
-}
-
-bool ZMBaseDevice::send_lls_read_data(uint8_t address) {
-    qDebug().noquote() << "LLS Reading data sensor_id: " + QString::number(address);
-    const QByteArray f = zm::build_lls_read_data(address);
-    return send_rs485(reinterpret_cast<const uint8_t*>(f.constData()), static_cast<uint8_t>(f.size()));
-}
-
-bool ZMBaseDevice::send_lls_read_param(uint8_t address, uint8_t idx) {
-    qDebug().noquote() << "LLS Reading param_value. sensor_id: " + QString::number(address) +
-                              "; idx: " + QString::number(idx);
-    const QByteArray f = zm::build_lls_read_param(address, idx);
-    return send_rs485(reinterpret_cast<const uint8_t*>(f.constData()), static_cast<uint8_t>(f.size()));
-}
-
-bool ZMBaseDevice::send_lls_write_param(uint8_t address, const t_param_value& pv) {
-    const QByteArray f = zm::build_lls_write_param(address, pv);
-    return send_rs485(reinterpret_cast<const uint8_t*>(f.constData()), static_cast<uint8_t>(f.size()));
-}
-
-void ZMBaseDevice::assemble_lls_reply(const uint8_t* data, int len) {
-    t_lls_data_read_reply reply;
-    if (collect_lls_reply(data, len, &reply))
-        on_lls_data_received(&reply, static_cast<uint8_t>(reply.len));
-}
-
-bool ZMBaseDevice::collect_lls_reply(const uint8_t* data, int len, t_lls_data_read_reply* out) {
-    if (!data || len <= 0)
-        return false;
-    lls_rx_time = zm::now_ms();
-    if (lls_rx_len == 0) {
-        if (data[0] != zm::LLS_PREFIX_REPLY)
-            return false;
-        lls_rx_expected = 0; // known once the command byte (third byte) has arrived
-    }
-    if (lls_rx_expected == 0) {
-        if (lls_rx_len + len < 3) {
-            // Too short to name its command: keep it and wait for the rest of the header.
-            qDebug().noquote() << "LLS Got len: " + QString::number(len) +
-                                      "; buf_ptr: " + QString::number(lls_rx_len);
-            std::memcpy(lls_rx_buf + lls_rx_len, data, static_cast<size_t>(len));
-            lls_rx_len += len;
-            return false;
-        }
-        const uint8_t cmd = data[2 - lls_rx_len];
-        const int expected = request_command_data_len(cmd);
-        // A reply needs prefix, address, command and CRC, and must fit the buffer whatever a table says.
-        if (expected < 4 || expected > LLS_RX_BUF_SIZE) {
-            qDebug().noquote() << "LLS reply len out of range: " + QString::number(expected) +
-                                      "; cmd: " + QString::number(cmd, 16);
-            lls_rx_len = 0;
-            return false;
-        }
-        lls_rx_expected = expected;
-        qDebug().noquote() << "LLS Get valid hdr. Expected len: " + QString::number(lls_rx_expected);
-    }
-    qDebug().noquote() << "LLS Got len: " + QString::number(len) +
-                              "; buf_ptr: " + QString::number(lls_rx_len);
-    if (lls_rx_len + len > lls_rx_expected) {
-        qDebug().noquote() << "LLS packet len excced expected size. Size expected: " +
-                                  QString::number(lls_rx_expected) +
-                                  "; already have: " + QString::number(lls_rx_len) +
-                                  "; get: " + QString::number(len);
-        lls_rx_len = 0;
-        return false;
-    }
-    std::memcpy(lls_rx_buf + lls_rx_len, data, static_cast<size_t>(len));
-    lls_rx_len += len;
-    qDebug().noquote() << "LLS remain: " + QString::number(lls_rx_expected - lls_rx_len) +
-                              "; buf_ptr: " + QString::number(lls_rx_len) +
-                              "; packet_len: " + QString::number(lls_rx_expected);
-    if (lls_rx_len < lls_rx_expected)
-        return false;
-    qDebug().noquote() << "Enter IF cond";
-    const int n = lls_rx_len;
-    lls_rx_len = 0; // the next chunk starts a new reply, whatever the handler below does
-    if (lls_rx_buf[n - 1] != zm::crc8_dallas(lls_rx_buf, static_cast<size_t>(n - 1))) {
-        qDebug().noquote() << "LLS CRC error";
-        return false;
-    }
-    qDebug().noquote() << "Dallas CRC OK. len: " + QString::number(n);
-    static_assert(t_lls_data_read_reply::MAX_LEN >= LLS_RX_BUF_SIZE, "a reply must fit the delivered record");
-    std::memcpy(out->raw, lls_rx_buf, static_cast<size_t>(n));
-    out->len = n;
-    return true;
+    if (modbus_parser)
+        modbus_parser->expire();
+    if (lls_framer)
+        lls_framer->expire();
 }

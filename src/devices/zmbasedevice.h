@@ -1,20 +1,21 @@
 #pragma once
 // Base of every device form: knows the exchanger, builds adapter packets, receives packets routed to
-// it by type, reassembles serial-bus replies, and runs a 500 ms idle tick.
+// it by type, feeds serial-bus bytes to the reply parsers its subclass switched on, and runs a 500 ms
+// idle tick. The protocols themselves live in their subsystems and reach this class through hooks.
+#include "devices/busreplyhook.h"
 #include "link/adapterpacket.h"
-#include "lls/llsprotocol.h"
 
-#include <QMutex>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 class tcBaseExchanger;
+struct t_lls_data_read_reply;
 
 class ZMBaseDevice : public QWidget {
     Q_OBJECT
   public:
-    static constexpr int LLS_RX_BUF_SIZE = 128;
     static constexpr int REPLY_LIMIT_MS = 500;
 
     explicit ZMBaseDevice(QWidget* parent = nullptr);
@@ -36,22 +37,21 @@ class ZMBaseDevice : public QWidget {
     bool activity_elapsed(uint32_t seconds);
     bool activity_period_elapsed() { return activity_elapsed(activity_period); }
 
-    // LLS requests (frames built by the LLS codec), sent as RS485 bus requests.
-    bool send_lls_read_data(uint8_t address);
-    bool send_lls_read_param(uint8_t address, uint8_t idx);
-    bool send_lls_write_param(uint8_t address, const t_param_value& pv);
-
-    // Reassembles LLS replies from received chunks (while lls_mode is on).
+    // Feeds a received chunk to the LLS reply framer (while lls_mode is on); a complete, checked reply
+    // ends in on_lls_data_received.
     void assemble_lls_reply(const uint8_t* data, int len);
-    // The reassembly itself: true when `data` completed a reply with a valid CRC, copied into `out`.
-    bool collect_lls_reply(const uint8_t* data, int len, t_lls_data_read_reply* out);
 
   protected:
     virtual void on_idle_hook() {}
     virtual void on_idle_tick() {}
+    // Total LLS reply length for a command byte: the table the LLS framer was installed with.
     virtual int request_command_data_len(uint8_t cmd);
     // Feeds received bytes to the Modbus reply parser (while modbus_mode is on).
     void modbus_parse(const uint8_t* data, int len);
+
+    // Installed by the subclass that speaks the protocol; neither is owned.
+    void install_lls_framer(t_bus_reply_hook* framer, std::function<int(uint8_t)> default_table);
+    void install_modbus_parser(t_bus_reply_hook* parser) { modbus_parser = parser; }
 
   public slots:
     virtual void on_can_data_received(zm::t_device_can_data* can_data);
@@ -77,9 +77,11 @@ class ZMBaseDevice : public QWidget {
     bool m_link_up = false;
     uint16_t modbus_req_reg = 0;
     qint64 modbus_req_time = 0; // 0 = no open transaction
-    uint8_t lls_rx_buf[LLS_RX_BUF_SIZE] = {};
-    int lls_rx_len = 0;
-    int lls_rx_expected = 0;
-    qint64 lls_rx_time = 0; // 0 = no chunk yet
-    QMutex rx_lock;
+
+  private:
+    void feed_parsers(const uint8_t* data, int len);
+
+    t_bus_reply_hook* lls_framer = nullptr;
+    std::function<int(uint8_t)> lls_default_table;
+    t_bus_reply_hook* modbus_parser = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "firmware/fwprotocol.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <algorithm>
 
@@ -12,24 +13,31 @@ const uint8_t* bytes_of(const QByteArray& a) {
     return reinterpret_cast<const uint8_t*>(a.constData());
 }
 
-QString offset_error(uint32_t offset) {
-    return QStringLiteral("Error send fw data at offset: %1").arg(offset);
+void fail_at(FwSendResult* res, uint32_t offset) {
+    res->reason = FwSendError::SendFailed;
+    res->offset = offset;
+    res->error = QStringLiteral("Error send fw data at offset: %1").arg(offset);
+    qDebug().noquote() << res->error;
 }
 
 // Senders refuse what they cannot send whole: a file too short for its header would otherwise be read
 // past its end.
 bool image_sendable(const QByteArray& image, FwSendResult* res) {
+    res->image_size = image.size();
     switch (check_fw_image(bytes_of(image), static_cast<size_t>(image.size()))) {
     case FwImageCheck::Ok:
         qDebug() << "Preamble OK";
         return true;
     case FwImageCheck::Empty:
+        res->reason = FwSendError::EmptyImage;
         res->error = QStringLiteral("Firmware image is empty");
         break;
     case FwImageCheck::ShorterThanHeader:
+        res->reason = FwSendError::ShortImage;
         res->error = QStringLiteral("Firmware image shorter than its header: %1 bytes").arg(image.size());
         break;
     case FwImageCheck::BadPreamble:
+        res->reason = FwSendError::BadPreamble;
         res->error = QStringLiteral("HID_HEADER_PREAMBLE_ERROR");
         break;
     }
@@ -71,8 +79,7 @@ FwSendResult send_fw_image(const FwPacketSender& send, const QByteArray& image, 
     const auto size = static_cast<uint32_t>(image.size());
     // The header is the image's first bytes, so a header that did not go out is reported at offset 0.
     if (!send_fw_message(send, FW_CMD_HEADER, img, FW_IMAGE_HEADER_SIZE)) {
-        res.error = offset_error(0);
-        qDebug().noquote() << res.error;
+        fail_at(&res, 0);
         return res;
     }
     delay_ms(FW_MESSAGE_PAUSE_MS);
@@ -81,8 +88,7 @@ FwSendResult send_fw_image(const FwPacketSender& send, const QByteArray& image, 
     for (uint32_t offset = FW_IMAGE_HEADER_SIZE; offset < size;) {
         const uint32_t block = std::min<uint32_t>(FW_DATA_BLOCK_MAX, size - offset);
         if (!send_fw_message(send, FW_CMD_DATA, img + offset, block)) {
-            res.error = offset_error(offset);
-            qDebug().noquote() << res.error;
+            fail_at(&res, offset);
             return res;
         }
         delay_ms(FW_MESSAGE_PAUSE_MS);
@@ -111,8 +117,7 @@ FwSendResult send_fw_image_blocks(const FwPacketSender& send, const QByteArray& 
         const uint32_t block = std::min<uint32_t>(FW_BLOCK_DATA_SIZE, size - offset);
         msg.set_block(img, size, offset);
         if (!send_fw_chunks(send, msg.bytes().data(), msg.bytes().size())) {
-            res.error = offset_error(offset);
-            qDebug().noquote() << res.error;
+            fail_at(&res, offset);
             return res;
         }
         delay_ms(FW_MESSAGE_PAUSE_MS);
@@ -128,5 +133,33 @@ FwSendResult send_fw_image_blocks(const FwPacketSender& send, const QByteArray& 
     }
     res.ok = true;
     return res;
+}
+
+FwSendResult check_fw_sendable(const QByteArray& image) {
+    FwSendResult res;
+    res.ok = image_sendable(image, &res);
+    return res;
+}
+
+QString fw_send_error_text(const FwSendResult& res) {
+    switch (res.reason) {
+    case FwSendError::None:
+        return {};
+    case FwSendError::EmptyImage:
+        return QCoreApplication::translate("zm::FwSender", "Файл прошивки пуст.");
+    case FwSendError::ShortImage:
+        return QCoreApplication::translate(
+                   "zm::FwSender", "Файл прошивки слишком короткий: %1 байт, меньше заголовка (%2 байт).")
+            .arg(res.image_size)
+            .arg(FW_IMAGE_HEADER_SIZE);
+    case FwSendError::BadPreamble:
+        return QCoreApplication::translate("zm::FwSender",
+                                           "Файл не является образом прошивки (неверная сигнатура).");
+    case FwSendError::SendFailed:
+        return QCoreApplication::translate("zm::FwSender",
+                                           "Связь прервалась при передаче данных (смещение %1).")
+            .arg(res.offset);
+    }
+    return {};
 }
 } // namespace zm

@@ -14,10 +14,22 @@ using FwPacketSender = std::function<bool(uint8_t* packet, uint8_t len)>;
 // Called after each block with the image size and the offset of the block just sent.
 using FwProgress = std::function<void(uint32_t size, uint32_t offset)>;
 
+enum class FwSendError { None, EmptyImage, ShortImage, BadPreamble, SendFailed };
+
 struct FwSendResult {
     bool ok = false;
-    QString error; // empty on success
+    FwSendError reason = FwSendError::None;
+    uint32_t offset = 0; // where a send failed
+    int image_size = 0;
+    QString error; // the log's token for the failure; empty on success. Users read fw_send_error_text().
 };
+
+// Checks an image before anything is sent (a device told to enter its loader must get an image it can
+// take): ok, or the reason it cannot be sent.
+FwSendResult check_fw_sendable(const QByteArray& image);
+
+// The technician's sentence for a failed transfer, translated.
+QString fw_send_error_text(const FwSendResult& res);
 
 constexpr int FW_CHUNK_PAUSE_MS = 35;
 constexpr int FW_MESSAGE_PAUSE_MS = 200;

@@ -1,6 +1,5 @@
 #include "firmware/t_fw_file.h"
 
-#include "common/prompts.h"
 #include "firmware/fwprotocol.h"
 
 #include <QFile>
@@ -27,12 +26,4 @@ QString t_fw_file::problem(const QString& path, QByteArray* image) {
     }
     *image = data;
     return {};
-}
-
-bool t_fw_file::read(QWidget* parent, const QString& path, QByteArray* image) {
-    const QString text = problem(path, image);
-    if (text.isEmpty())
-        return true;
-    zm::prompts().warning(parent, tr("Обновление прошивки"), text);
-    return false;
 }

@@ -2,8 +2,6 @@
 
 #include "link/hidport.h"
 
-#include <QCoreApplication>
-
 int t_hid_fw_loader::read_report(uint8_t* buffer, int length, int timeout_ms) {
     if (!port || length <= 0)
         return -1;
@@ -17,10 +15,8 @@ int t_hid_fw_loader::write_report(const uint8_t* buffer, int length) {
 }
 
 void t_hid_fw_loader::show_progress(uint32_t total, uint32_t done) {
-    if (!progress_bar)
+    if (!progress)
         return;
     log("fw progress: %u/%u", done, total);
-    progress_bar->setMaximum(static_cast<int>(total));
-    progress_bar->setValue(static_cast<int>(done));
-    QCoreApplication::processEvents();
+    progress(total, done);
 }

@@ -3,8 +3,7 @@
 // while load() runs: stop it first.
 #include "firmware/t_fw_loader_mini2.h"
 
-#include <QPointer>
-#include <QProgressBar>
+#include <functional>
 
 namespace zm {
 class HidPort;
@@ -12,9 +11,12 @@ class HidPort;
 
 class t_hid_fw_loader : public t_fw_loader_mini2 {
   public:
-    // Neither is owned; the bar may be null (no progress shown).
-    explicit t_hid_fw_loader(zm::HidPort* port, QProgressBar* progress_bar = nullptr)
-        : port(port), progress_bar(progress_bar) {}
+    // Told the image size and the bytes confirmed so far, after each segment; the caller shows it.
+    using Progress = std::function<void(uint32_t total, uint32_t done)>;
+
+    // The port is not owned. Without a progress callback nothing is reported.
+    explicit t_hid_fw_loader(zm::HidPort* port, Progress progress = {})
+        : port(port), progress(std::move(progress)) {}
 
     int read_report(uint8_t* buffer, int length, int timeout_ms) override;
     int write_report(const uint8_t* buffer, int length) override;
@@ -25,5 +27,5 @@ class t_hid_fw_loader : public t_fw_loader_mini2 {
 
   private:
     zm::HidPort* port;
-    QPointer<QProgressBar> progress_bar;
+    Progress progress;
 };

@@ -14,7 +14,7 @@
 #include <QTabBar>
 
 ZMLLSDevice::ZMLLSDevice(QWidget* parent)
-    : ZMBaseDevice(parent), ui(std::make_unique<Ui::ZMLLSDeviceForm>()) {
+    : ZMLLSBaseDevice(parent), ui(std::make_unique<Ui::ZMLLSDeviceForm>()) {
     ui->setupUi(this);
     ui->tabWidget->addTab(new QWidget(), QStringLiteral("+"));
     lls_mode = true;
@@ -229,8 +229,18 @@ void ZMLLSDevice::host_command(void* tab, uint8_t cmd, uint32_t data) {
 
 void ZMLLSDevice::update_fw_request(QString f_name, uint8_t sensor_id, QString pin, bool send_fw_update_cmd) {
     QByteArray image;
-    if (!t_fw_file::read(this, f_name, &image))
+    const QString problem = t_fw_file::problem(f_name, &image);
+    if (!problem.isEmpty()) {
+        zm::prompts().warning(this, tr("Обновление прошивки"), problem);
         return;
+    }
+    // Before the sensor is told to enter its loader: a bad image must leave it in normal operation.
+    const zm::FwSendResult check = zm::check_fw_sendable(image);
+    if (!check.ok) {
+        zm::prompts().critical(this, tr("Обновление прошивки"),
+                               tr("Обновление прошивки не выполнено: %1").arg(zm::fw_send_error_text(check)));
+        return;
+    }
     busy = true;
     t_param_value force;
     force.idx = zm::LLS_P_FORCE_FW_UPDATE;
@@ -269,6 +279,6 @@ bool ZMLLSDevice::run_fw_transfer(const QByteArray& image, QString* error) {
             QCoreApplication::processEvents();
         });
     if (!res.ok && error)
-        *error = res.error;
+        *error = zm::fw_send_error_text(res);
     return res.ok;
 }

@@ -2,8 +2,8 @@
 // The LLS sensors form: one tab per sensor on the RS485 line plus a "+" tab for adding one. It alone
 // talks to the sensors: polls them, carries the tabs' parameter reads and writes with retries, routes
 // replies to the tabs and runs the sensor firmware update.
-#include "devices/zmbasedevice.h"
 #include "lls/llsprotocol.h"
+#include "lls/zmllsbasedevice.h"
 
 #include <QList>
 #include <QString>
@@ -27,7 +27,7 @@ struct t_lls_cmd {
     int retries = 0;
 };
 
-class ZMLLSDevice : public ZMBaseDevice {
+class ZMLLSDevice : public ZMLLSBaseDevice {
     Q_OBJECT
   public:
     static constexpr int MAX_SENDS = 10;

@@ -2,6 +2,7 @@
 #include "devices/zmbasedevice.h"
 #include "devices/zmdeviceholder.h"
 #include "link/tchidexchanger.h"
+#include "lls/zmllsbasedevice.h"
 #include "support/log_capture.h"
 #include "support/simulated_adapter.h"
 #include "support/test_registry.h"
@@ -15,7 +16,7 @@ using namespace zmtest;
 
 namespace {
 // A form that records what the holder hands it and opens its protected state to the test.
-class RecordingForm : public ZMBaseDevice {
+class RecordingForm : public ZMLLSBaseDevice {
   public:
     QStringList calls;
     QByteArray last_bytes;
@@ -28,13 +29,20 @@ class RecordingForm : public ZMBaseDevice {
         calls << QString("ble %1").arg(b->kind);
     }
     void on_lls_data_received(t_lls_data_read_reply*, uint8_t) override {}
-    int request_command_data_len(uint8_t cmd) override { return ZMBaseDevice::request_command_data_len(cmd); }
-
-    void set_partial_lls(qint64 at, int held) {
-        lls_rx_time = at;
-        lls_rx_len = held;
+    int request_command_data_len(uint8_t cmd) override {
+        return ZMLLSBaseDevice::request_command_data_len(cmd);
     }
-    int lls_held() const { return lls_rx_len; }
+
+    // A parameter reply's first `held` bytes, received at the clock's current time.
+    void set_partial_lls(int held) {
+        const bool was = lls_mode;
+        lls_mode = true;
+        QByteArray start(held, '\0');
+        start[0] = 0x3E;
+        start[2] = char(0xF0);
+        on_rs485_data_received(reinterpret_cast<uint8_t*>(start.data()), static_cast<uint8_t>(held));
+        lls_mode = was;
+    }
     void open_modbus(qint64 at) {
         modbus_req_reg = 1000;
         modbus_req_time = at;
@@ -167,7 +175,7 @@ class DevicesTest : public QObject {
 
     // A reply handler that runs an event loop (a message box) lets the next packet in on the same thread.
     void reply_handler_may_receive_the_next_packet() {
-        struct ReentrantForm : public ZMBaseDevice {
+        struct ReentrantForm : public ZMLLSBaseDevice {
             QList<int> addresses;
             QByteArray next;
             ReentrantForm() { lls_mode = true; }
@@ -193,7 +201,7 @@ class DevicesTest : public QObject {
     void idle_tick_expires_partial_replies() {
         BusForm form;
         const qint64 t0 = zm::now_ms();
-        form.set_partial_lls(t0, 20);
+        form.set_partial_lls(20);
         form.open_modbus(t0);
         zm::testing::advance_clock(500);
         form.on_idle_inner();

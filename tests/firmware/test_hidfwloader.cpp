@@ -5,7 +5,6 @@
 #include "support/simulated_adapter.h"
 #include "support/test_registry.h"
 
-#include <QProgressBar>
 #include <QTest>
 #include <deque>
 #include <memory>
@@ -81,8 +80,11 @@ class HidFwLoaderTest : public QObject {
         FwReceiver rx;
         rx.answer({reply(0)}, 2);
         rx.answer({reply(0), reply(1)}); // the end segment accepted, then the whole image confirmed
-        QProgressBar bar;
-        t_hid_fw_loader loader(rx.port.get(), &bar);
+        int maximum = 0, value = 0;
+        t_hid_fw_loader loader(rx.port.get(), [&](uint32_t total, uint32_t done) {
+            maximum = int(total);
+            value = int(done);
+        });
         const QByteArray img = fwtest::image(241);
         QCOMPARE(loader.load(reinterpret_cast<const uint8_t*>(img.constData()), 241), 0);
 
@@ -97,8 +99,8 @@ class HidFwLoaderTest : public QObject {
         QCOMPARE(rx.segments[1].mid(7, 239), QByteArray(239, '\0'));
         QCOMPARE(rx.segments[2].mid(4, 242), QByteArray::fromHex("7159") + QByteArray(240, '\0'));
         QCOMPARE(rx.waits, QStringList({"100"}));
-        QCOMPARE(bar.maximum(), 241);
-        QCOMPARE(bar.value(), 241);
+        QCOMPARE(maximum, 241);
+        QCOMPARE(value, 241);
         QCOMPARE(log.lines(), QStringList({"[LOG] Transferring firmware...\n", "[LOG] fw progress: 240/241",
                                            "[LOG] fw progress: 241/241", "[LOG] All OK"}));
         for (int t : rx.sim.s->read_timeouts)

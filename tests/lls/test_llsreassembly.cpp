@@ -1,9 +1,11 @@
 #include "common/clock.h"
-#include "devices/zmbasedevice.h"
 #include "link/tcbaseexchanger.h"
+#include "lls/llsframer.h"
+#include "lls/zmllsbasedevice.h"
 #include "support/log_capture.h"
 #include "support/test_registry.h"
 
+#include <QDebug>
 #include <QTest>
 
 namespace {
@@ -12,7 +14,7 @@ const QByteArray kData = QByteArray::fromHex("3e05061910023412f1");
 const QByteArray kParam = QByteArray::fromHex("3e05f000000000000000000013040040420f00") +
                           QByteArray(28, '\0') + QByteArray::fromHex("6c");
 
-class LlsProbe : public ZMBaseDevice {
+class LlsProbe : public ZMLLSBaseDevice {
   public:
     LlsProbe() { lls_mode = true; }
     QList<QByteArray> delivered;
@@ -28,7 +30,7 @@ class LlsProbe : public ZMBaseDevice {
 
   protected:
     int request_command_data_len(uint8_t cmd) override {
-        return table_len ? table_len : ZMBaseDevice::request_command_data_len(cmd);
+        return table_len ? table_len : ZMLLSBaseDevice::request_command_data_len(cmd);
     }
 };
 
@@ -90,17 +92,38 @@ class LLSReassemblyTest : public QObject {
         QFETCH(QList<QByteArray>, expected);
         QFETCH(QString, log);
         zmtest::LogCapture cap;
-        LlsProbe dev;
+        // The framer alone, no form: the form's table logs its lookups, the framer's own does not.
+        t_lls_framer framer([](uint8_t cmd) {
+            qDebug().noquote() << "Request command data len: " + QString::number(cmd, 16);
+            return t_lls_framer::default_reply_len(cmd);
+        });
+        qint64 now = 5000;
+        QList<QByteArray> delivered;
         for (const QString& s : steps) {
             if (s.startsWith('+')) {
-                zm::testing::advance_clock(s.mid(1).toInt());
-                dev.on_idle_inner();
+                now += s.mid(1).toInt();
+                framer.expire(now);
             } else {
-                dev.feed(QByteArray::fromHex(s.toLatin1()));
+                const QByteArray chunk = QByteArray::fromHex(s.toLatin1());
+                t_lls_data_read_reply r;
+                if (framer.feed(reinterpret_cast<const uint8_t*>(chunk.constData()), chunk.size(), now, &r))
+                    delivered << QByteArray(reinterpret_cast<const char*>(r.raw), r.len);
             }
         }
-        QCOMPARE(dev.delivered, expected);
+        QCOMPARE(delivered, expected);
         QVERIFY2(cap.contains(log), qPrintable(cap.lines().join('\n')));
+    }
+
+    // The form's tick drops a stale partial reply through the framer it installed.
+    void form_tick_expires_the_partial_reply() {
+        LlsProbe dev;
+        dev.feed(kData.left(4));
+        QCOMPARE(dev.lls_held(), 4);
+        zm::testing::advance_clock(501);
+        dev.on_idle_inner();
+        QCOMPARE(dev.lls_held(), 0);
+        dev.feed(kData);
+        QCOMPARE(dev.delivered, QList<QByteArray>{kData});
     }
 
     void nothing_outside_lls_mode_or_before_a_prefix() {

@@ -354,11 +354,19 @@ class LLSFormTest : public QObject {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(100, '\x11'));
         f.close();
-        rig.form->update_fw_request(path, 5, "1", false);
-        QVERIFY(rig.frames().isEmpty());
-        QCOMPARE(prompts->calls.last().kind, QString("critical"));
-        QVERIFY(prompts->calls.last().text.contains("HID_HEADER_PREAMBLE_ERROR"));
-        QVERIFY(!rig.form->is_busy());
+        // A bad image is refused before anything goes out: no "force_fw_update", the sensor stays in
+        // normal operation. The technician reads a sentence; the internal token stays in the log.
+        for (bool force : {false, true}) {
+            LogCapture log;
+            rig.form->update_fw_request(path, 5, "1", force);
+            QVERIFY(rig.frames().isEmpty());
+            QCOMPARE(prompts->calls.last().kind, QString("critical"));
+            QCOMPARE(prompts->calls.last().text, QString("Обновление прошивки не выполнено: Файл не является "
+                                                         "образом прошивки (неверная сигнатура)."));
+            QVERIFY(log.contains("HID_HEADER_PREAMBLE_ERROR"));
+            QVERIFY(!rig.form->is_busy());
+            QVERIFY(waits.isEmpty());
+        }
     }
 };
 ZM_TEST(LLSFormTest)

@@ -1,0 +1,44 @@
+#include "lls/zmllsbasedevice.h"
+
+#include "common/clock.h"
+
+#include <QDebug>
+
+ZMLLSBaseDevice::ZMLLSBaseDevice(QWidget* parent)
+    : ZMBaseDevice(parent), framer([this](uint8_t cmd) { return request_command_data_len(cmd); }) {
+    install_lls_framer(&hook, t_lls_framer::default_reply_len);
+}
+
+bool ZMLLSBaseDevice::FramerHook::take(const uint8_t* data, int len) {
+    return owner->framer.feed(data, len, zm::now_ms(), &reply);
+}
+
+void ZMLLSBaseDevice::FramerHook::deliver() {
+    // A copy: the handler may take the next chunk (through a message box's event loop) before it returns.
+    t_lls_data_read_reply r = reply;
+    owner->on_lls_data_received(&r, static_cast<uint8_t>(r.len));
+}
+
+void ZMLLSBaseDevice::FramerHook::expire() {
+    owner->framer.expire(zm::now_ms());
+}
+
+bool ZMLLSBaseDevice::send_lls_frame(const QByteArray& frame) {
+    return send_rs485(reinterpret_cast<const uint8_t*>(frame.constData()),
+                      static_cast<uint8_t>(frame.size()));
+}
+
+bool ZMLLSBaseDevice::send_lls_read_data(uint8_t address) {
+    qDebug().noquote() << "LLS Reading data sensor_id: " + QString::number(address);
+    return send_lls_frame(zm::build_lls_read_data(address));
+}
+
+bool ZMLLSBaseDevice::send_lls_read_param(uint8_t address, uint8_t idx) {
+    qDebug().noquote() << "LLS Reading param_value. sensor_id: " + QString::number(address) +
+                              "; idx: " + QString::number(idx);
+    return send_lls_frame(zm::build_lls_read_param(address, idx));
+}
+
+bool ZMLLSBaseDevice::send_lls_write_param(uint8_t address, const t_param_value& pv) {
+    return send_lls_frame(zm::build_lls_write_param(address, pv));
+}
