@@ -10,8 +10,8 @@ int base_reply_len(uint8_t cmd) {
         return LLS_PARAM_FRAME_LEN;
     case LLS_CMD_READ_DATA:
         return LLS_READ_DATA_REPLY_LEN;
-    case 0xF7:
-        return 17;
+    case LLS_CMD_BASE_PEER_INFO:
+        return LLS_BASE_PEER_INFO_REPLY_LEN;
     case LLS_CMD_BASE_PEER:
         return t_ble_base_data_rec::PEER_FRAME_LEN;
     default:

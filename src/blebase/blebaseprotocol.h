@@ -2,6 +2,7 @@
 // The BLE base station's requests on RS485. It speaks the LLS framing (prefix, address, command, CRC-8)
 // with a peer-record command of its own and the LLS parameter command for bind and unbind.
 #include "blebase/t_ble_base_data_rec.h"
+#include "lls/llsframer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,7 +10,6 @@
 #include <optional>
 
 namespace zm {
-constexpr uint8_t LLS_CMD_BASE_PEER = 0xF8;
 constexpr uint8_t BASE_PARAM_BIND = 4;
 constexpr uint8_t BASE_PARAM_UNBIND = 5;
 constexpr int BASE_PEER_REQUEST_LEN = 5;
