@@ -2,7 +2,7 @@
 #include "link/tcserialexchanger.h"
 #include "lls/llsprotocol.h"
 #include "ptypair.h"
-#include "support/llssimsensor.h"
+#include "simlib/llssimsensor.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
