@@ -1,17 +1,14 @@
 // The link state machine and the reply decoders against the simulated adapter's BLE side: frames go out
 // through a device form (magic and CRC checked by the fixture), link and data records come back through
 // the main window and the holder as they would from the adapter.
-#include "app/zmconfigtool.h"
 #include "ble/blecommands.h"
 #include "ble/blereply.h"
 #include "ble/t_ble_sm.h"
 #include "common/clock.h"
 #include "devices/zmbasedevice.h"
-#include "devices/zmdeviceholder.h"
-#include "link/tchidexchanger.h"
-#include "support/scripted_prompts.h"
 #include "support/sim_ble.h"
 #include "support/test_registry.h"
+#include "support/window_rig.h"
 
 #include <QTest>
 #include <memory>
@@ -45,12 +42,10 @@ class LinkForm : public ZMBaseDevice {
 };
 
 struct Rig {
-    ScriptedPrompts prompts;
-    SimControl sim;
-    SimBle ble{sim};
+    WindowRig rig;
+    SimBle ble{rig.sim};
     std::shared_ptr<SimBleFuelSensor> fuel = std::make_shared<SimBleFuelSensor>();
     std::shared_ptr<SimBaseStation> base = std::make_shared<SimBaseStation>();
-    std::unique_ptr<ZMConfigTool> win;
     LinkForm* form = new LinkForm;
 
     Rig() {
@@ -71,15 +66,11 @@ struct Rig {
         p.lvl = 1000;
         base->peers << p;
 
-        win = std::make_unique<ZMConfigTool>(sim.port());
-        win->exchanger()->Connect();
-        win->OnConnectResult(true);
-        win->open_device(form, "BLE");
+        rig.connect_link();
+        rig.win->OnConnectResult(true);
+        rig.win->open_device(form, "BLE");
     }
-    void pump() {
-        while (win->exchanger()->loop_pass() == tcBaseExchanger::Pass::Busy) {
-        }
-    }
+    void pump() { rig.pump(); }
     void tick(int n = 1) {
         for (int i = 0; i < n; ++i) {
             form->sm.on_tick();

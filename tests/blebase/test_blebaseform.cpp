@@ -1,14 +1,11 @@
 // The base station form opened as the main window opens it, with the simulated adapter playing a base
 // station on RS485 that answers in receive packets of a few bytes.
-#include "app/zmconfigtool.h"
 #include "blebase/zmblebasedevice485.h"
 #include "common/clock.h"
-#include "devices/zmdeviceholder.h"
-#include "link/tchidexchanger.h"
 #include "support/log_capture.h"
-#include "support/scripted_prompts.h"
 #include "support/sim_ble.h"
 #include "support/test_registry.h"
+#include "support/window_rig.h"
 
 #include <QHeaderView>
 #include <QListWidget>
@@ -35,11 +32,10 @@ SimPeer peer(const char* mac_hex, int16_t tmp, bool bound, uint8_t address, uint
 }
 
 struct Bench {
-    ScriptedPrompts prompts;
-    SimControl sim;
-    SimBle ble{sim};
+    WindowRig rig;
+    ScriptedPrompts& prompts = rig.prompts;
+    SimBle ble{rig.sim};
     std::shared_ptr<SimBaseStation> station = std::make_shared<SimBaseStation>();
-    std::unique_ptr<ZMConfigTool> win;
     ZMBLEBaseDevice485* form = nullptr;
     QTableWidget* table = nullptr;
     QListWidget* log = nullptr;
@@ -47,20 +43,15 @@ struct Bench {
     Bench() {
         ble.station = station;
         ble.rs485_chunk = 7; // a 25-byte reply in four packets
-        win = std::make_unique<ZMConfigTool>(sim.port());
-        win->exchanger()->Connect();
-        win->findChild<QPushButton*>("btn_ble_base_device")->click();
-        form = win->holder() ? qobject_cast<ZMBLEBaseDevice485*>(win->holder()->device()) : nullptr;
+        rig.connect_link();
+        form = rig.open<ZMBLEBaseDevice485>("btn_ble_base_device");
         if (form) {
             table = form->findChild<QTableWidget*>("tw_device_list");
             log = form->findChild<QListWidget*>("lv_ble_data");
         }
         prompts.calls.clear(); // the holder's own run
     }
-    void pump() {
-        while (win->exchanger()->loop_pass() == tcBaseExchanger::Pass::Busy) {
-        }
-    }
+    void pump() { rig.pump(); }
     void tick(int n = 1) {
         for (int i = 0; i < n; ++i) {
             zm::testing::advance_clock(500);
@@ -107,7 +98,7 @@ class BLEBaseFormTest : public QObject {
     void opens_from_the_main_window() {
         Bench b;
         QVERIFY(b.form);
-        QCOMPARE(b.win->holder()->windowTitle(), QString("Базовая станция BLE (интерфейс RS485)"));
+        QCOMPARE(b.rig.win->holder()->windowTitle(), QString("Базовая станция BLE (интерфейс RS485)"));
         QStringList headers;
         for (int c = 0; c < b.table->columnCount(); ++c)
             headers << b.table->horizontalHeaderItem(c)->text();
