@@ -208,7 +208,7 @@ class BLEReplyTest : public QObject {
     }
 
     void calibration_parts() {
-        // Part 2 (type 3): first slot empty, then 1200 -> 35 l, then the rest empty.
+        // Second half of the table (type 3): first slot empty, then 1200 -> 35 l, then the rest empty.
         QByteArray body = QByteArray::fromHex("ffff0000"
                                               "b0042300");
         for (int i = 2; i < 14; ++i)
@@ -228,7 +228,7 @@ class BLEReplyTest : public QObject {
         QCOMPARE(ble_ct_point_log(part.points[13]), QString("freq: 65535; level: 65535"));
         QCOMPARE(part.points[13].index, 27);
 
-        // Part 1 (type 2) starts at index 0 even with an empty first slot: it clears the table.
+        // The first half (type 2) starts at index 0 even with an empty first slot: it clears the table.
         QVERIFY(decode_ble_ct_part(u8(block(2, body)), 59, &part, &error));
         QCOMPARE(part.part, 1);
         QCOMPARE(part.points[0].index, 0);
