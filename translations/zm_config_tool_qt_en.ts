@@ -1,6 +1,68 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="en_US" sourcelanguage="ru_RU">
 <context>
+    <name>BLECommands</name>
+    <message>
+        <source>Команда длиннее %1 символов и не отправлена: %2</source>
+        <translation>Command longer than %1 characters, not sent: %2</translation>
+    </message>
+</context>
+<context>
+    <name>BLEReply</name>
+    <message>
+        <source>ДУТ ОТКАЛИБРОВАН на пустой уровень</source>
+        <translation>Sensor CALIBRATED for the empty level</translation>
+    </message>
+    <message>
+        <source>ДУТ НЕ ОТКАЛИБРОВАН на пустой уровень</source>
+        <translation>Sensor NOT CALIBRATED for the empty level</translation>
+    </message>
+    <message>
+        <source>ДУТ ОТКАЛИБРОВАН на полный уровень</source>
+        <translation>Sensor CALIBRATED for the full level</translation>
+    </message>
+    <message>
+        <source>ДУТ НЕ ОТКАЛИБРОВАН на полный уровень</source>
+        <translation>Sensor NOT CALIBRATED for the full level</translation>
+    </message>
+    <message>
+        <source>Установлен флаг ошибки ДУТа</source>
+        <translation>Sensor error flag is set</translation>
+    </message>
+    <message>
+        <source>Калибровочная таблица, часть %1</source>
+        <translation>Calibration table, part %1</translation>
+    </message>
+    <message>
+        <source>Получены данные датчиков. индекс: %1</source>
+        <translation>Sensor data received. index: %1</translation>
+    </message>
+    <message>
+        <source>Пропускаем нечетный индекс %1</source>
+        <translation>Skipping odd index %1</translation>
+    </message>
+    <message>
+        <source>Данные датчиков. Часть %1</source>
+        <translation>Sensor data. Part %1</translation>
+    </message>
+    <message>
+        <source>Ошибка пароля</source>
+        <translation>Password error</translation>
+    </message>
+    <message>
+        <source>Неправильный пароль. Проверьте пароли и попробуйте еще раз</source>
+        <translation>Wrong password. Check the passwords and try again</translation>
+    </message>
+    <message>
+        <source>Ошибка прав доступа</source>
+        <translation>Access error</translation>
+    </message>
+    <message>
+        <source>Ошибка прав доступа. Проверьте мастер-пароль и попробуйте еще раз</source>
+        <translation>Access denied. Check the master password and try again</translation>
+    </message>
+</context>
+<context>
     <name>CTValuesInputDialog</name>
     <message>
         <source>Dialog</source>
@@ -350,6 +412,81 @@ changes</translation>
     </message>
 </context>
 <context>
+    <name>ZMBLEBaseDevice485</name>
+    <message>
+        <source>Имя</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Уровень топлива</source>
+        <translation>Fuel level</translation>
+    </message>
+    <message>
+        <source>Частота генератора</source>
+        <translation>Generator frequency</translation>
+    </message>
+    <message>
+        <source>Температура</source>
+        <translation>Temperature</translation>
+    </message>
+    <message>
+        <source>Батарея, %</source>
+        <translation>Battery, %</translation>
+    </message>
+    <message>
+        <source>Обновление</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>Адрес</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Привязать датчик</source>
+        <translation>Bind sensor</translation>
+    </message>
+    <message>
+        <source>Отвязать датчик</source>
+        <translation>Unbind sensor</translation>
+    </message>
+    <message>
+        <source>Ответ станции на привязку датчика %1 к адресу %2, статус: %3</source>
+        <translation>Station answer to binding sensor %1 to address %2, status: %3</translation>
+    </message>
+    <message>
+        <source>Ответ станции на отвязку датчика %1 от адреса %2, статус: %3</source>
+        <translation>Station answer to unbinding sensor %1 from address %2, status: %3</translation>
+    </message>
+    <message>
+        <source>Ответ станции на запись параметра %1, статус: %2</source>
+        <translation>Station answer to writing parameter %1, status: %2</translation>
+    </message>
+    <message>
+        <source>Привязка датчика</source>
+        <translation>Sensor binding</translation>
+    </message>
+    <message>
+        <source>Введите адрес (1-254):</source>
+        <translation>Enter the address (1-254):</translation>
+    </message>
+    <message>
+        <source>Ошибка датчика</source>
+        <translation>Sensor error</translation>
+    </message>
+    <message>
+        <source>Данный датчик не привязан к адресу</source>
+        <translation>This sensor is not bound to an address</translation>
+    </message>
+    <message>
+        <source>Отвязка датчика</source>
+        <translation>Sensor unbinding</translation>
+    </message>
+    <message>
+        <source>Отвязать датчик %1 от адреса %2?</source>
+        <translation>Unbind sensor %1 from address %2?</translation>
+    </message>
+</context>
+<context>
     <name>ZMCANDeviceForm</name>
     <message>
         <source>Form</source>
@@ -592,6 +729,10 @@ changes</translation>
         <source>Конфигурирование адаптера</source>
         <translation>Adapter configuration</translation>
     </message>
+    <message>
+        <source>Базовая станция BLE (интерфейс RS485)</source>
+        <translation>BLE base station (RS485 interface)</translation>
+    </message>
 </context>
 <context>
     <name>ZMLLSDevice</name>
@@ -664,6 +805,17 @@ changes</translation>
     <message>
         <source>Номер датчика должен находится в промежутке от 0 до 255</source>
         <translation>The sensor number must be between 0 and 255</translation>
+    </message>
+</context>
+<context>
+    <name>t_ble_base_data_rec</name>
+    <message>
+        <source>ЗМД</source>
+        <translation>ZMD</translation>
+    </message>
+    <message>
+        <source>ЭСКОРТ</source>
+        <translation>ESCORT</translation>
     </message>
 </context>
 <context>

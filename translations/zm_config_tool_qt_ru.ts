@@ -2,6 +2,68 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU" sourcelanguage="ru_RU">
 <context>
+    <name>BLECommands</name>
+    <message>
+        <source>Команда длиннее %1 символов и не отправлена: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BLEReply</name>
+    <message>
+        <source>ДУТ ОТКАЛИБРОВАН на пустой уровень</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ДУТ НЕ ОТКАЛИБРОВАН на пустой уровень</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ДУТ ОТКАЛИБРОВАН на полный уровень</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ДУТ НЕ ОТКАЛИБРОВАН на полный уровень</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Установлен флаг ошибки ДУТа</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Калибровочная таблица, часть %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Получены данные датчиков. индекс: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пропускаем нечетный индекс %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Данные датчиков. Часть %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка пароля</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Неправильный пароль. Проверьте пароли и попробуйте еще раз</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка прав доступа</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка прав доступа. Проверьте мастер-пароль и попробуйте еще раз</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CTValuesInputDialog</name>
     <message>
         <source>Dialog</source>
@@ -349,6 +411,81 @@
     </message>
 </context>
 <context>
+    <name>ZMBLEBaseDevice485</name>
+    <message>
+        <source>Имя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Уровень топлива</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Частота генератора</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Температура</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Батарея, %</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновление</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Адрес</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Привязать датчик</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отвязать датчик</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ответ станции на привязку датчика %1 к адресу %2, статус: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ответ станции на отвязку датчика %1 от адреса %2, статус: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ответ станции на запись параметра %1, статус: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Привязка датчика</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Введите адрес (1-254):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка датчика</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Данный датчик не привязан к адресу</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отвязка датчика</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отвязать датчик %1 от адреса %2?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ZMCANDeviceForm</name>
     <message>
         <source>Form</source>
@@ -589,6 +726,10 @@
         <source>Конфигурирование адаптера</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Базовая станция BLE (интерфейс RS485)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ZMLLSDevice</name>
@@ -660,6 +801,17 @@
     </message>
     <message>
         <source>Номер датчика должен находится в промежутке от 0 до 255</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>t_ble_base_data_rec</name>
+    <message>
+        <source>ЗМД</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ЭСКОРТ</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

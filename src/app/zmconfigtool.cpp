@@ -2,6 +2,7 @@
 
 #include "adapter/zmcandevice.h"
 #include "adapter/zmconfigdevice.h"
+#include "blebase/zmblebasedevice485.h"
 #include "common/applog.h"
 #include "common/prompts.h"
 #include "devices/zmbasedevice.h"
@@ -207,7 +208,7 @@ void ZMConfigTool::on_btn_config_clicked() {
 
 void ZMConfigTool::on_btn_ble_base_device_clicked() {
     qDebug() << "on_btn_ble_base_device_clicked";
-    open_unavailable_form();
+    open_device(new ZMBLEBaseDevice485, tr("Базовая станция BLE (интерфейс RS485)"));
 }
 
 void ZMConfigTool::on_btn_lls_on_usb_rs485_adapter_clicked() {

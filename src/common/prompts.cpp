@@ -25,6 +25,10 @@ class RealPrompts : public Prompts {
                      bool* ok) override {
         return QInputDialog::getText(parent, title, label, QLineEdit::Normal, value, ok);
     }
+    int get_int(QWidget* parent, const QString& title, const QString& label, int value, int min, int max,
+                int step, bool* ok) override {
+        return QInputDialog::getInt(parent, title, label, value, min, max, step, ok);
+    }
     int exec_dialog(QDialog* dialog) override { return dialog->exec(); }
     QString get_open_file_name(QWidget* parent, const QString& caption, const QString& dir,
                                const QString& filter) override {

@@ -19,6 +19,9 @@ class Prompts {
     // ok is set false when cancelled.
     virtual QString get_text(QWidget* parent, const QString& title, const QString& label,
                              const QString& value, bool* ok) = 0;
+    // An integer input box (value, range and step as QInputDialog::getInt); ok is set false when cancelled.
+    virtual int get_int(QWidget* parent, const QString& title, const QString& label, int value, int min,
+                        int max, int step, bool* ok) = 0;
     // Runs a dialog modally. Whoever needs the dialog after it ends listens to its finished() signal.
     virtual int exec_dialog(QDialog* dialog) = 0;
     virtual QString get_open_file_name(QWidget* parent, const QString& caption, const QString& dir,

@@ -9,7 +9,7 @@
 
 namespace zmtest {
 struct PromptCall {
-    QString kind; // information, warning, critical, question, text, file, dialog
+    QString kind; // information, warning, critical, question, text, int, file, dialog
     QString title;
     QString text;
 };
@@ -23,6 +23,8 @@ class ScriptedPrompts : public zm::Prompts {
     QList<QMessageBox::StandardButton> answers; // for question(); default No
     QList<QString> texts;                       // for get_text(); a null string means cancelled
     QList<QString> files;                       // for get_open_file_name(); default ""
+    QList<int> ints;                            // for get_int(); none left means cancelled
+    QList<QList<int>> int_args;                 // value, min, max, step of every get_int()
     // Plays the user of a dialog run by exec_dialog(): fills it in and returns its result. Without it
     // the dialog is only shown and the call returns 0 (rejected).
     std::function<int(QDialog*)> on_dialog;
@@ -48,6 +50,14 @@ class ScriptedPrompts : public zm::Prompts {
         if (ok)
             *ok = !v.isNull();
         return v;
+    }
+    int get_int(QWidget*, const QString& title, const QString& label, int value, int min, int max, int step,
+                bool* ok) override {
+        calls << PromptCall{"int", title, label};
+        int_args << QList<int>{value, min, max, step};
+        if (ok)
+            *ok = !ints.isEmpty();
+        return ints.isEmpty() ? value : ints.takeFirst();
     }
     // Shows the dialog without a modal loop; the test closes it (or the code under test does).
     int exec_dialog(QDialog* dialog) override;

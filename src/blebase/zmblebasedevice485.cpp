@@ -1,0 +1,192 @@
+#include "blebase/zmblebasedevice485.h"
+
+#include "blebase/blebaseprotocol.h"
+#include "common/prompts.h"
+#include "ui_zmblebasedevice485.h"
+
+#include <QDebug>
+#include <QTableWidgetItem>
+
+namespace {
+QString hex(int v) {
+    return QString::number(v, 16);
+}
+
+// The MAC as the user reads it in messages: display order, lower-case.
+QString user_mac(const QByteArray& mac) {
+    return t_ble_base_data_rec::display_mac(mac, QStringLiteral(":"), false);
+}
+} // namespace
+
+ZMBLEBaseDevice485::ZMBLEBaseDevice485(QWidget* parent)
+    : ZMLLSBaseDevice(parent), ui(std::make_unique<Ui::ZMBLEBaseDevice485>()) {
+    ui->setupUi(this);
+    lls_mode = true;
+    ui->tw_device_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->tw_device_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    qDebug() << "Setup UI...";
+}
+
+ZMBLEBaseDevice485::~ZMBLEBaseDevice485() = default;
+
+int ZMBLEBaseDevice485::request_command_data_len(uint8_t cmd) {
+    qDebug().noquote() << "ZMBLEBaseDevice485 Request command data len: " + hex(cmd) +
+                              "; cmd_id: " + hex(cmd_id);
+    return zm::base_reply_len(cmd);
+}
+
+void ZMBLEBaseDevice485::on_idle_tick() {
+    if (peer_index >= peer_count)
+        peer_index = 0;
+    qDebug() << "Sending request...";
+    const QByteArray f = zm::build_base_peer_request(static_cast<uint8_t>(peer_index));
+    send_rs485(reinterpret_cast<const uint8_t*>(f.constData()), static_cast<uint8_t>(f.size()));
+    cmd_id = zm::LLS_CMD_BASE_PEER;
+    ++peer_index;
+}
+
+void ZMBLEBaseDevice485::on_lls_data_received(t_lls_data_read_reply* lls_data, uint8_t data_len) {
+    if (!lls_data || data_len < 3 || data_len > t_lls_data_read_reply::MAX_LEN)
+        return;
+    const uint8_t* raw = lls_data->raw;
+    const uint8_t type = raw[2];
+    qDebug().noquote() << "Got packet type: " + hex(type) + "; len: " + QString::number(data_len);
+    if (type == zm::LLS_CMD_BASE_PEER)
+        handle_peer_record(raw, data_len);
+    else if (type == zm::LLS_CMD_PARAM)
+        handle_bind_reply(raw, data_len);
+    else
+        qDebug().noquote() << "Unsupported packet type: " + hex(type) + "; len: " + QString::number(data_len);
+}
+
+void ZMBLEBaseDevice485::handle_peer_record(const uint8_t* raw, int len) {
+    const auto f = zm::decode_base_peer_frame(raw, len);
+    if (!f) {
+        qDebug().noquote() << "Short peer record. len: " + QString::number(len);
+        return;
+    }
+    peer_count = f->count;
+    add_log(zm::base_peer_log_line(*f));
+    if (peer_count == 0)
+        return;
+    show_peer(f->rec);
+}
+
+void ZMBLEBaseDevice485::handle_bind_reply(const uint8_t* raw, int len) {
+    const auto r = zm::decode_base_bind_reply(raw, len);
+    if (!r) {
+        qDebug().noquote() << "Short parameter reply. len: " + QString::number(len);
+        return;
+    }
+    const QString status = QString::asprintf("0x%02X", r->status);
+    QString line;
+    if (r->has_value && r->param_idx == zm::BASE_PARAM_BIND)
+        line = tr("Ответ станции на привязку датчика %1 к адресу %2, статус: %3")
+                   .arg(user_mac(r->mac), QString::number(r->address), status);
+    else if (r->has_value && r->param_idx == zm::BASE_PARAM_UNBIND)
+        line = tr("Ответ станции на отвязку датчика %1 от адреса %2, статус: %3")
+                   .arg(user_mac(r->mac), QString::number(r->address), status);
+    else
+        line =
+            tr("Ответ станции на запись параметра %1, статус: %2").arg(QString::number(r->param_idx), status);
+    qDebug().noquote() << "Bind reply. idx: " + QString::number(r->param_idx) + "; status: " + status;
+    add_log(line);
+}
+
+void ZMBLEBaseDevice485::show_peer(const t_ble_base_data_rec& rec) {
+    QTableWidget* t = ui->tw_device_list;
+    int row = -1;
+    for (int r = 0; r < t->rowCount() && row < 0; ++r)
+        if (const QTableWidgetItem* it = t->item(r, COL_MAC); it && it->text() == rec.mac_text)
+            row = r;
+    // A sorted table moves a row as soon as one of its cells changes: keep it still while the row is
+    // written, or the cells of one peer end up in different rows.
+    const bool sorting = t->isSortingEnabled();
+    t->setSortingEnabled(false);
+    if (row < 0) {
+        row = t->rowCount();
+        t->insertRow(row);
+        for (int c = 0; c < COLUMN_COUNT; ++c)
+            t->setItem(row, c, new QTableWidgetItem());
+    }
+    write_row(row, rec);
+    t->setSortingEnabled(sorting);
+}
+
+void ZMBLEBaseDevice485::write_row(int row, const t_ble_base_data_rec& rec) {
+    QTableWidget* t = ui->tw_device_list;
+    auto set = [t, row](int col, const QString& text) { t->item(row, col)->setText(text); };
+    set(COL_MAC, rec.mac_text);
+    t->item(row, COL_MAC)->setData(Qt::UserRole, rec.mac);
+    set(COL_NAME, rec.name);
+    set(COL_RSSI, QString::number(rec.rssi));
+    set(COL_LEVEL, QString::number(rec.lvl));
+    set(COL_FREQ, QString::number(rec.freq));
+    set(COL_TEMP, QString::number(rec.tmp));
+    set(COL_BATTERY, QString::number(rec.battery));
+    set(COL_UPD, QString::number(rec.upd));
+    QTableWidgetItem* addr = t->item(row, COL_ADDRESS);
+    if (rec.bound == 1) {
+        addr->setText(QString::number(rec.bound_address));
+        addr->setData(Qt::UserRole, int(rec.bound_address));
+    } else {
+        const QString none = QStringLiteral("--");
+        addr->setText(none);
+        addr->setData(Qt::UserRole, none);
+    }
+}
+
+int ZMBLEBaseDevice485::selected_row() const {
+    const QModelIndexList rows = ui->tw_device_list->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void ZMBLEBaseDevice485::add_log(const QString& line) {
+    ui->lv_ble_data->insertItem(0, line);
+}
+
+bool ZMBLEBaseDevice485::send_bind(uint8_t param_idx, const QByteArray& mac, uint8_t address) {
+    const QByteArray f = zm::build_base_bind(param_idx, mac, address);
+    if (f.isEmpty()) {
+        qDebug().noquote() << "No peer MAC in the selected row";
+        return false;
+    }
+    const bool sent =
+        send_rs485(reinterpret_cast<const uint8_t*>(f.constData()), static_cast<uint8_t>(f.size()));
+    cmd_id = zm::LLS_CMD_PARAM;
+    return sent;
+}
+
+void ZMBLEBaseDevice485::on_btn_bind_clicked() {
+    const int row = selected_row();
+    if (row < 0)
+        return;
+    bool ok = false;
+    const int address =
+        zm::prompts().get_int(this, tr("Привязка датчика"), tr("Введите адрес (1-254):"), 1, 1, 254, 1, &ok);
+    if (!ok)
+        return;
+    const QByteArray mac = ui->tw_device_list->item(row, COL_MAC)->data(Qt::UserRole).toByteArray();
+    qDebug().noquote() << "Bind MAC " + user_mac(mac) + " to address: " + QString::number(address);
+    send_bind(zm::BASE_PARAM_BIND, mac, static_cast<uint8_t>(address));
+}
+
+void ZMBLEBaseDevice485::on_btn_unbind_clicked() {
+    const int row = selected_row();
+    if (row < 0)
+        return;
+    const QByteArray mac = ui->tw_device_list->item(row, COL_MAC)->data(Qt::UserRole).toByteArray();
+    const QVariant bound = ui->tw_device_list->item(row, COL_ADDRESS)->data(Qt::UserRole);
+    if (bound.userType() != QMetaType::Int) {
+        zm::prompts().critical(this, tr("Ошибка датчика"), tr("Данный датчик не привязан к адресу"));
+        return;
+    }
+    const int address = bound.toInt();
+    const auto answer = zm::prompts().question(
+        this, tr("Отвязка датчика"),
+        tr("Отвязать датчик %1 от адреса %2?").arg(user_mac(mac), QString::number(address)),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    send_bind(zm::BASE_PARAM_UNBIND, mac, static_cast<uint8_t>(address));
+}
