@@ -1,30 +1,40 @@
-# Two entry points for a fresh Debian 12 machine: `make run` and `make test`.
+# Two entry points for a fresh Debian 12 machine: `make run` and `make test`. Both install what is
+# missing first; `make build` and the rest only build.
 GEN := -G Ninja
 JOBS ?= $(shell nproc)
+# Packages are checked again only when the list in the script changes (or with `make deps`).
+DEPS_STAMP := build-deps.stamp
 
 .PHONY: run test deps build build-test bench clean
 
 deps:
 	scripts/install-deps.sh
+	@touch $(DEPS_STAMP)
 
-build: deps
+$(DEPS_STAMP): scripts/install-deps.sh
+	scripts/install-deps.sh
+	@touch $@
+
+build:
 	cmake -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build -j $(JOBS) --target zm_config_tool_qt
 
-run: build
+run: $(DEPS_STAMP)
+	$(MAKE) build
 	scripts/run.sh build
 
-build-test: deps
+build-test:
 	cmake -S . -B build-test $(GEN) -DCMAKE_BUILD_TYPE=Debug -DZM_SANITIZE=ON
 	cmake --build build-test -j $(JOBS)
 
-test: build-test
+test: $(DEPS_STAMP)
+	$(MAKE) build-test
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
-bench: deps
+bench: $(DEPS_STAMP)
 	cmake -S . -B build-bench $(GEN) -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-bench -j $(JOBS) --target bench_link
 	cd build-bench && ./bench_link
 
 clean:
-	rm -rf build build-test build-bench
+	rm -rf build build-test build-bench $(DEPS_STAMP)

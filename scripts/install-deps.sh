@@ -6,6 +6,7 @@ pkgs=(
     qtbase5-dev qttools5-dev qttools5-dev-tools libqt5serialport5-dev qt5-style-plugins
     libhidapi-dev libspdlog-dev libfmt-dev
     libmodbus-dev
+    xvfb xauth
 )
 missing=()
 for p in "${pkgs[@]}"; do

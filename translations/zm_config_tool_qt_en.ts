@@ -350,6 +350,87 @@ changes</translation>
     </message>
 </context>
 <context>
+    <name>ZMCANDeviceForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Test CAN</source>
+        <translation>Test CAN</translation>
+    </message>
+</context>
+<context>
+    <name>ZMConfigDevice</name>
+    <message>
+        <source>Адаптер не ответил на запрос параметра %1. Сохранение не завершено.</source>
+        <translation>The adapter did not answer the request for parameter %1. Saving is not complete.</translation>
+    </message>
+    <message>
+        <source>Адаптер не ответил на запрос параметра %1. Показаны прочитанные значения, сохранение недоступно.</source>
+        <translation>The adapter did not answer the request for parameter %1. The values read so far are shown; saving is not available.</translation>
+    </message>
+    <message>
+        <source>Данные сохранены</source>
+        <translation>Data saved</translation>
+    </message>
+    <message>
+        <source>Сохранение данных</source>
+        <translation>Saving data</translation>
+    </message>
+    <message>
+        <source>Сохранить данные?</source>
+        <translation>Save the data?</translation>
+    </message>
+    <message>
+        <source>Открыть файл</source>
+        <translation>Open file</translation>
+    </message>
+    <message>
+        <source>Обновление прошивки</source>
+        <translation>Firmware update</translation>
+    </message>
+    <message>
+        <source>Обновление прошивки завершено</source>
+        <translation>Firmware update finished</translation>
+    </message>
+    <message>
+        <source>Обновление прошивки адаптера не выполнено. Подробности в журнале debug.log.</source>
+        <translation>The adapter firmware update failed. See debug.log for details.</translation>
+    </message>
+</context>
+<context>
+    <name>ZMConfigDeviceForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Скорость CAN:</source>
+        <translation>CAN speed:</translation>
+    </message>
+    <message>
+        <source>Скорость RS485:</source>
+        <translation>RS485 speed:</translation>
+    </message>
+    <message>
+        <source>Скорость RS232:</source>
+        <translation>RS232 speed:</translation>
+    </message>
+    <message>
+        <source>Сохранить...</source>
+        <translation>Save...</translation>
+    </message>
+    <message>
+        <source>Обновить прошивку</source>
+        <translation>Update firmware</translation>
+    </message>
+    <message>
+        <source>Обновление прошивки:</source>
+        <translation>Firmware update:</translation>
+    </message>
+</context>
+<context>
     <name>ZMConfigTool</name>
     <message>
         <source>Конфигуратор</source>
@@ -452,8 +533,8 @@ changes</translation>
         <translation>No link to the adapter</translation>
     </message>
     <message>
-        <source>Адаптер найден, но нет прав на его открытие. Установите правило udev из packaging/99-zm-adapter.rules (см. README).</source>
-        <translation>The adapter is present but this user may not open it. Install the udev rule packaging/99-zm-adapter.rules (see README).</translation>
+        <source>Адаптер найден, но нет прав на его открытие. Установите правило udev из packaging/70-zm-adapter.rules (см. README).</source>
+        <translation>The adapter is present but this user may not open it. Install the udev rule packaging/70-zm-adapter.rules (see README).</translation>
     </message>
     <message>
         <source>Подключение выполнено.</source>
@@ -502,6 +583,14 @@ changes</translation>
     <message>
         <source>Обновление прошивки</source>
         <translation>Firmware update</translation>
+    </message>
+    <message>
+        <source>CAN-шина Земарк</source>
+        <translation>Zemark CAN bus</translation>
+    </message>
+    <message>
+        <source>Конфигурирование адаптера</source>
+        <translation>Adapter configuration</translation>
     </message>
     <message>
         <source>Расходомер Земарк</source>

@@ -349,6 +349,87 @@
     </message>
 </context>
 <context>
+    <name>ZMCANDeviceForm</name>
+    <message>
+        <source>Form</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Test CAN</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ZMConfigDevice</name>
+    <message>
+        <source>Адаптер не ответил на запрос параметра %1. Сохранение не завершено.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Адаптер не ответил на запрос параметра %1. Показаны прочитанные значения, сохранение недоступно.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Данные сохранены</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сохранение данных</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сохранить данные?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Открыть файл</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновление прошивки</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновление прошивки завершено</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновление прошивки адаптера не выполнено. Подробности в журнале debug.log.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ZMConfigDeviceForm</name>
+    <message>
+        <source>Form</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Скорость CAN:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Скорость RS485:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Скорость RS232:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сохранить...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновить прошивку</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновление прошивки:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ZMConfigTool</name>
     <message>
         <source>Конфигуратор</source>
@@ -449,7 +530,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Адаптер найден, но нет прав на его открытие. Установите правило udev из packaging/99-zm-adapter.rules (см. README).</source>
+        <source>Адаптер найден, но нет прав на его открытие. Установите правило udev из packaging/70-zm-adapter.rules (см. README).</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -498,6 +579,14 @@
     </message>
     <message>
         <source>Обновление прошивки</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CAN-шина Земарк</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Конфигурирование адаптера</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -1,5 +1,7 @@
 #include "app/zmconfigtool.h"
 
+#include "adapter/zmcandevice.h"
+#include "adapter/zmconfigdevice.h"
 #include "common/applog.h"
 #include "common/prompts.h"
 #include "devices/zmbasedevice.h"
@@ -75,7 +77,7 @@ QString ZMConfigTool::state_text() const {
         return tr("Подключение выполнено");
     case LinkState::NoPermission:
         return tr("Адаптер найден, но нет прав на его открытие. Установите правило udev "
-                  "из packaging/99-zm-adapter.rules (см. README).");
+                  "из packaging/70-zm-adapter.rules (см. README).");
     case LinkState::NoLink:
         break;
     }
@@ -192,7 +194,7 @@ void ZMConfigTool::on_btn_dfm_device_clicked() {
     display_dfm_widget();
 }
 void ZMConfigTool::on_btn_can_device_clicked() {
-    open_unavailable_form();
+    open_device(new ZMCANDevice, tr("CAN-шина Земарк"));
 }
 void ZMConfigTool::on_btn_ble_device_clicked() {
     open_unavailable_form();
@@ -201,7 +203,7 @@ void ZMConfigTool::on_btn_dut_device_clicked() {
     open_device(new ZMLLSDevice, tr("Данные ДУТ/LLS"));
 }
 void ZMConfigTool::on_btn_config_clicked() {
-    open_unavailable_form();
+    open_device(new ZMConfigDevice, tr("Конфигурирование адаптера"));
 }
 
 void ZMConfigTool::on_btn_ble_base_device_clicked() {

@@ -2,14 +2,28 @@
 
 #include <QDebug>
 #include <cerrno>
+#include <cstdlib>
 #include <hidapi/hidapi.h>
 #include <unistd.h>
 
 namespace zm {
 namespace {
+// hidapi wants one hid_init per process before any other call and one hid_exit when it is done.
+void hidapi_once() {
+    static const bool ready = [] {
+        const bool ok = hid_init() == 0;
+        if (ok)
+            std::atexit([] { hid_exit(); });
+        else
+            qWarning() << "hid_init failed";
+        return ok;
+    }();
+    (void)ready;
+}
+
 class HidapiPort : public HidPort {
   public:
-    HidapiPort() { hid_init(); }
+    HidapiPort() { hidapi_once(); }
     ~HidapiPort() override { close(); }
 
     OpenResult open(uint16_t vendor, uint16_t product) override {

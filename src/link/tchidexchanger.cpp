@@ -9,7 +9,9 @@ using zm::HID_REPORT_SIZE;
 
 namespace {
 constexpr int kMinReadMs = 500;
-}
+// Longer than the longest read the worker can be in (a command's reply time-out).
+constexpr int kLendStopWaitMs = 3000;
+} // namespace
 
 tcHIDExchanger::tcHIDExchanger(std::unique_ptr<zm::HidPort> port, QObject* parent)
     : tcBaseExchanger(parent), m_port(std::move(port)) {}
@@ -24,9 +26,9 @@ void tcHIDExchanger::Connect() {
     zm::HidPort::OpenResult res;
     {
         QMutexLocker lock(&m_portMutex);
-        if (m_bReading) {
-            // A worker from the previous link is still inside its read: opening now would close the
-            // handle under it. The caller retries on its next tick.
+        if (m_bReading || m_bLent) {
+            // A worker from the previous link is still inside its read, or the port is lent: opening
+            // now would close the handle under its user. The caller retries on its next tick.
             res = zm::HidPort::OpenResult::Failed;
         } else {
             m_bClosePending = false;
@@ -46,9 +48,9 @@ void tcHIDExchanger::Disconnect() {
 void tcHIDExchanger::closeDevice() {
     {
         QMutexLocker lock(&m_portMutex);
-        if (m_bReading) {
+        if (m_bReading || m_bLent) {
             m_bClosePending = true;
-            return; // the worker closes it and reports DisconnectResult when its read returns
+            return; // the reader or the borrower closes it and reports DisconnectResult when done
         }
         m_port->close();
     }
@@ -62,9 +64,45 @@ void tcHIDExchanger::workerKilled() {
     m_port->close();
 }
 
+bool tcHIDExchanger::lendPort(const std::function<void(zm::HidPort*)>& use) {
+    if (QThread::currentThread() == this) {
+        qWarning() << "HID port cannot be lent from the worker thread";
+        return false;
+    }
+    stop_worker(kLendStopWaitMs);
+    {
+        QMutexLocker lock(&m_portMutex);
+        if (m_bLent || !m_bLinkOpen || !m_port->is_open() || m_bClosePending) {
+            qDebug() << "HID port not lent: the link is not open";
+            return false;
+        }
+        m_bLent = true;
+    }
+    use(m_port.get());
+    bool closeNow;
+    {
+        QMutexLocker lock(&m_portMutex);
+        m_bLent = false;
+        closeNow = m_bClosePending;
+        if (closeNow) {
+            m_port->close();
+            m_bClosePending = false;
+        }
+    }
+    if (closeNow)
+        emit DisconnectResult();
+    return true;
+}
+
+bool tcHIDExchanger::isPortLent() const {
+    QMutexLocker lock(&m_portMutex);
+    return m_bLent;
+}
+
 int tcHIDExchanger::writeReport(const uint8_t* report) {
     QMutexLocker lock(&m_portMutex);
-    if (!m_port->is_open() || m_bClosePending)
+    // A lent port carries the borrower's reports only.
+    if (!m_port->is_open() || m_bClosePending || m_bLent)
         return -1;
     return m_port->write(report, HID_REPORT_SIZE);
 }
@@ -94,7 +132,7 @@ QString tcHIDExchanger::readIncoming() {
     uint8_t buf[HID_REPORT_SIZE] = {};
     {
         QMutexLocker lock(&m_portMutex);
-        if (!m_port->is_open() || m_bClosePending)
+        if (!m_port->is_open() || m_bClosePending || m_bLent)
             return QString();
         m_bReading = true;
     }

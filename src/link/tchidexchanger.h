@@ -3,6 +3,7 @@
 #include "link/hidport.h"
 #include "link/tcbaseexchanger.h"
 
+#include <functional>
 #include <memory>
 
 class tcHIDExchanger : public tcBaseExchanger {
@@ -15,6 +16,14 @@ class tcHIDExchanger : public tcBaseExchanger {
 
     // Why the last Connect() failed (Ok after a success).
     zm::HidPort::OpenResult lastOpenResult() const { return m_lastOpen; }
+
+    // Lends the open port to `use` (the adapter firmware loader), on the calling thread, after stopping
+    // the worker so that nothing else reads it. While lent the link writes nothing, opens nothing and
+    // closes nothing: a close asked for meanwhile happens when `use` returns. The worker stays stopped
+    // afterwards; the caller ends the link with Disconnect() or restarts the worker. Returns false,
+    // without calling `use`, when there is no open port to lend.
+    bool lendPort(const std::function<void(zm::HidPort*)>& use);
+    bool isPortLent() const;
 
   protected:
     bool hasIncoming() override { return true; }
@@ -36,8 +45,9 @@ class tcHIDExchanger : public tcBaseExchanger {
     std::unique_ptr<zm::HidPort> m_port;
     // Guards the handle's life: the worker marks its reads, and a close requested meanwhile is left
     // to the worker, which does it as soon as its read returns.
-    QMutex m_portMutex;
+    mutable QMutex m_portMutex;
     bool m_bReading = false;
     bool m_bClosePending = false;
+    bool m_bLent = false;
     zm::HidPort::OpenResult m_lastOpen = zm::HidPort::OpenResult::NotFound;
 };

@@ -1,13 +1,13 @@
 #include "lls/dutllsonusbrs485adapter.h"
 
 #include "common/prompts.h"
+#include "common/settings.h"
 #include "devices/zmdeviceholder.h"
 #include "link/tcserialexchanger.h"
 #include "lls/serialsetupdialog.h"
 #include "lls/zmllsdevice.h"
 
 #include <QDebug>
-#include <QSettings>
 #include <memory>
 
 namespace {
@@ -17,26 +17,24 @@ const char* const kGroup = "DUTLLSUSBRS485";
 DUTLLSOnUSBRS485Adapter::DUTLLSOnUSBRS485Adapter(QObject* parent) : QObject(parent) {}
 
 void DUTLLSOnUSBRS485Adapter::load_settings() {
-    QSettings ini(QStringLiteral("zm_config_tool_qt.ini"), QSettings::IniFormat);
-    ini.beginGroup(kGroup);
-    serial_port_name = ini.value("serial_port_name", QString()).toString();
+    const auto ini = zm::open_settings(QString::fromLatin1(kGroup));
+    serial_port_name = ini->value("serial_port_name", QString()).toString();
     bool ok = false;
-    serial_port_speed = ini.value("serial_port_speed", 0).toInt(&ok);
+    serial_port_speed = ini->value("serial_port_speed", 0).toInt(&ok);
     if (!ok || serial_port_speed < 0) {
         qDebug() << "Bad serial_port_speed in the INI file, using 0";
         serial_port_speed = 0;
     }
-    dut_id = ini.value("dut_id", 0).toInt(&ok);
+    dut_id = ini->value("dut_id", 0).toInt(&ok);
     if (!ok)
         dut_id = 0;
 }
 
 void DUTLLSOnUSBRS485Adapter::save_settings() {
-    QSettings ini(QStringLiteral("zm_config_tool_qt.ini"), QSettings::IniFormat);
-    ini.beginGroup(kGroup);
-    ini.setValue("serial_port_name", serial_port_name);
-    ini.setValue("serial_port_speed", serial_port_speed);
-    ini.setValue("dut_id", dut_id);
+    const auto ini = zm::open_settings(QString::fromLatin1(kGroup));
+    ini->setValue("serial_port_name", serial_port_name);
+    ini->setValue("serial_port_speed", serial_port_speed);
+    ini->setValue("dut_id", dut_id);
 }
 
 bool DUTLLSOnUSBRS485Adapter::display_serial_setup_dialog() {

@@ -2,22 +2,23 @@
 
 #include "common/clock.h"
 #include "common/prompts.h"
+#include "common/settings.h"
 #include "link/adapterpacket.h"
 #include "lls/ctvaluesinputdialog.h"
 #include "lls/llsnetworkdialog.h"
 #include "lls/llspindialog.h"
 #include "ui_llstab.h"
 
+#include <QComboBox>
 #include <QDebug>
 #include <QHeaderView>
 #include <QInputDialog>
-#include <QSettings>
+#include <QLineEdit>
 #include <QTableWidgetItem>
 
 using namespace zm;
 
 namespace {
-const char kIniFile[] = "zm_config_tool_qt.ini";
 const char kPinKey[] = "LLSFuel/pin";
 // Factory PIN of the sensors, used until the INI names another one.
 const char kDefaultPin[] = "64027153";
@@ -37,9 +38,21 @@ bool same_value(const t_param_value& a, const t_param_value& b) {
 
 LLSTab::LLSTab(QWidget* parent) : QFrame(parent), ui(std::make_unique<Ui::LLSTab>()) {
     ui->setupUi(this);
+    fields = {
+        {LLS_P_SENSOR_LEN, ui->le_sensor_length, FieldKind::Text},
+        {LLS_P_PERIOD_MIN, ui->le_freq_min, FieldKind::Frequency},
+        {LLS_P_PERIOD_MAX, ui->le_freq_max, FieldKind::Frequency},
+        {LLS_P_NORM_VALUE_MIN, ui->cb_level_min, FieldKind::EditableText},
+        {LLS_P_NORM_VALUE_MAX, ui->cb_level_max, FieldKind::EditableText},
+        {LLS_P_AVG_STAGES, ui->le_avg_interval, FieldKind::Text},
+        {LLS_P_SENSOR_TC, ui->le_tc_value, FieldKind::Text},
+        {LLS_P_AVG_TYPE, ui->cb_avg_mode, FieldKind::Choice},
+        {LLS_P_SENSOR_TC_TYPE, ui->cb_tc_method, FieldKind::Choice},
+        {LLS_P_FREQ_OUT_MIN, ui->le_freq_out_min, FieldKind::Text},
+        {LLS_P_FREQ_OUT_MAX, ui->le_freq_out_max, FieldKind::Text},
+    };
     ui->tw_calibration_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    QSettings settings(QString::fromLatin1(kIniFile), QSettings::IniFormat);
-    pin = settings.value(QString::fromLatin1(kPinKey), QString::fromLatin1(kDefaultPin)).toString();
+    pin = open_settings()->value(QString::fromLatin1(kPinKey), QString::fromLatin1(kDefaultPin)).toString();
     set_controls_enabled(false);
 }
 
@@ -47,16 +60,23 @@ LLSTab::~LLSTab() {
     qDebug() << "~LLS Tab";
 }
 
+const LLSTab::ParamField* LLSTab::field_of(uint16_t idx) const {
+    for (const ParamField& f : fields)
+        if (f.idx == idx)
+            return &f;
+    return nullptr;
+}
+
 void LLSTab::set_controls_enabled(bool on) {
-    const QList<QWidget*> controls = {
-        ui->btn_calibrate_empty, ui->btn_calibrate_full, ui->btn_calibrate_auto,   ui->btn_save_changes,
-        ui->btn_cancel_changes,  ui->btn_ct_add_record,  ui->btn_ct_remove_record, ui->cb_avg_mode,
-        ui->cb_tc_method,        ui->le_avg_interval,    ui->le_freq_min,          ui->le_freq_max,
-        ui->le_freq_out_min,     ui->le_freq_out_max,    ui->cb_level_min,         ui->cb_level_max,
-        ui->le_sensor_length,    ui->le_tc_value,        ui->btn_fw_update,        ui->btn_network_settings,
+    const QList<QWidget*> buttons = {
+        ui->btn_calibrate_empty,  ui->btn_calibrate_full, ui->btn_calibrate_auto,
+        ui->btn_save_changes,     ui->btn_cancel_changes, ui->btn_ct_add_record,
+        ui->btn_ct_remove_record, ui->btn_fw_update,      ui->btn_network_settings,
     };
-    for (QWidget* w : controls)
+    for (QWidget* w : buttons)
         w->setEnabled(on);
+    for (const ParamField& f : fields)
+        f.widget->setEnabled(on);
     // Not offered on this sensor family, whatever the state.
     for (QWidget* w :
          {static_cast<QWidget*>(ui->btn_change_password), static_cast<QWidget*>(ui->le_sensor_length),
@@ -89,7 +109,7 @@ void LLSTab::check_data_timeout() {
         return;
     last_data_time = now;
     ui->lbl_info->setText(tr("Ошибка получения данных от датчика %1").arg(sensor_address));
-    emit on_host_command(this, 2, 0);
+    emit on_host_command(this, HOST_CMD_SENSOR_LOST, 0);
     params.clear();
     sensor_address = SEARCH_ADDRESS;
     identified = false;
@@ -109,7 +129,7 @@ void LLSTab::on_lls_reply(const t_lls_data_read_reply* reply, uint8_t len) {
         identified = true;
         ui->lbl_info->setText(tr("Получены данные от датчика с номером %1").arg(a));
         sensor_address = a;
-        emit on_host_command(this, 1, a);
+        emit on_host_command(this, HOST_CMD_RETITLE, a);
     }
     last_data_time = now_ms();
     switch (reply->cmd()) {
@@ -185,51 +205,44 @@ void LLSTab::show_frequency(uint8_t idx, qint64 freq) {
 void LLSTab::show_param(const t_param_value& pv, bool convert) {
     const qint64 number = pv.number();
     const QString text = QString::number(number);
+    if (const ParamField* f = field_of(pv.idx)) {
+        switch (f->kind) {
+        case FieldKind::Text:
+            static_cast<QLineEdit*>(f->widget)->setText(text);
+            break;
+        case FieldKind::EditableText:
+            static_cast<QComboBox*>(f->widget)->setEditText(text);
+            break;
+        case FieldKind::Choice: {
+            auto* cb = static_cast<QComboBox*>(f->widget);
+            cb->setCurrentIndex(number >= 0 && number < cb->count() ? int(number) : 0);
+            break;
+        }
+        case FieldKind::Frequency: {
+            const bool is_min = pv.idx == LLS_P_PERIOD_MIN;
+            // Only a sensor reply carries a period; what Cancel shows again is already a frequency.
+            if (convert)
+                (is_min ? period_min_raw : period_max_raw) = number;
+            if (timer_freq == -1 || number <= 0 || (!is_min && number == 0xFFFFFFFFll))
+                break;
+            show_frequency(static_cast<uint8_t>(pv.idx), convert ? timer_freq / number : number);
+            break;
+        }
+        }
+        return;
+    }
     switch (pv.idx) {
     case LLS_P_USART_SPEED:
     case LLS_P_NET_ADDRESS:
     case LLS_P_SERIAL:
     case LLS_P_REC_NUM:
         break;
-    case LLS_P_SENSOR_LEN:
-        ui->le_sensor_length->setText(text);
-        break;
-    case LLS_P_PERIOD_MIN:
-    case LLS_P_PERIOD_MAX: {
-        const bool is_min = pv.idx == LLS_P_PERIOD_MIN;
-        // Only a sensor reply carries a period; what Cancel shows again is already a frequency.
-        if (convert)
-            (is_min ? period_min_raw : period_max_raw) = number;
-        if (timer_freq == -1 || number <= 0 || (!is_min && number == 0xFFFFFFFFll))
-            break;
-        show_frequency(static_cast<uint8_t>(pv.idx), convert ? timer_freq / number : number);
-        break;
-    }
     case LLS_P_CT_PART1:
     case LLS_P_CT_PART2:
         show_ct_part(pv);
         break;
-    case LLS_P_NORM_VALUE_MIN:
-        ui->cb_level_min->setEditText(text);
-        break;
-    case LLS_P_NORM_VALUE_MAX:
-        ui->cb_level_max->setEditText(text);
-        break;
-    case LLS_P_AVG_STAGES:
-        ui->le_avg_interval->setText(text);
-        break;
-    case LLS_P_SENSOR_TC:
-        ui->le_tc_value->setText(text);
-        break;
-    case LLS_P_AVG_TYPE:
-        ui->cb_avg_mode->setCurrentIndex(number >= 0 && number < ui->cb_avg_mode->count() ? int(number) : 0);
-        break;
     case LLS_P_DEVICE_FLAGS:
         show_calibration_state(number);
-        break;
-    case LLS_P_SENSOR_TC_TYPE:
-        ui->cb_tc_method->setCurrentIndex(number >= 0 && number < ui->cb_tc_method->count() ? int(number)
-                                                                                            : 0);
         break;
     case LLS_P_GET_TIMER_FREQ:
         timer_freq = number;
@@ -239,12 +252,6 @@ void LLSTab::show_param(const t_param_value& pv, bool convert) {
             if (period_max_raw > 0)
                 show_frequency(LLS_P_PERIOD_MAX, timer_freq / period_max_raw);
         }
-        break;
-    case LLS_P_FREQ_OUT_MIN:
-        ui->le_freq_out_min->setText(text);
-        break;
-    case LLS_P_FREQ_OUT_MAX:
-        ui->le_freq_out_max->setText(text);
         break;
     case LLS_P_GET_FW_VERSION:
         ui->lbl_fw_version->setText(lls_fw_version_text(pv));
@@ -292,52 +299,35 @@ void LLSTab::show_ct_part(const t_param_value& pv) {
 }
 
 bool LLSTab::take_param_from_ui(t_param_value& pv) {
+    const ParamField* f = field_of(pv.idx);
+    if (!f) {
+        switch (pv.idx) {
+        case LLS_P_USART_SPEED:
+        case LLS_P_NET_ADDRESS:
+        case LLS_P_SERIAL:
+        case LLS_P_REC_NUM:
+        case LLS_P_CT_PART1:
+        case LLS_P_CT_PART2:
+        case LLS_P_DEVICE_FLAGS:
+            break;
+        default:
+            qDebug().noquote() << "Skip param idx: " + QString::number(pv.idx);
+            break;
+        }
+        return true; // nothing to take: the stored value stands
+    }
     QString text;
-    switch (pv.idx) {
-    case LLS_P_SENSOR_LEN:
-        text = ui->le_sensor_length->text();
+    switch (f->kind) {
+    case FieldKind::Text:
+    case FieldKind::Frequency:
+        text = static_cast<QLineEdit*>(f->widget)->text();
         break;
-    case LLS_P_PERIOD_MIN:
-        text = ui->le_freq_min->text();
+    case FieldKind::EditableText:
+        text = static_cast<QComboBox*>(f->widget)->currentText();
         break;
-    case LLS_P_PERIOD_MAX:
-        text = ui->le_freq_max->text();
+    case FieldKind::Choice:
+        text = QString::number(static_cast<QComboBox*>(f->widget)->currentIndex());
         break;
-    case LLS_P_NORM_VALUE_MIN:
-        text = ui->cb_level_min->currentText();
-        break;
-    case LLS_P_NORM_VALUE_MAX:
-        text = ui->cb_level_max->currentText();
-        break;
-    case LLS_P_AVG_STAGES:
-        text = ui->le_avg_interval->text();
-        break;
-    case LLS_P_SENSOR_TC:
-        text = ui->le_tc_value->text();
-        break;
-    case LLS_P_AVG_TYPE:
-        text = QString::number(ui->cb_avg_mode->currentIndex());
-        break;
-    case LLS_P_SENSOR_TC_TYPE:
-        text = QString::number(ui->cb_tc_method->currentIndex());
-        break;
-    case LLS_P_FREQ_OUT_MIN:
-        text = ui->le_freq_out_min->text();
-        break;
-    case LLS_P_FREQ_OUT_MAX:
-        text = ui->le_freq_out_max->text();
-        break;
-    case LLS_P_USART_SPEED:
-    case LLS_P_NET_ADDRESS:
-    case LLS_P_SERIAL:
-    case LLS_P_REC_NUM:
-    case LLS_P_CT_PART1:
-    case LLS_P_CT_PART2:
-    case LLS_P_DEVICE_FLAGS:
-        return true;
-    default:
-        qDebug().noquote() << "Skip param idx: " + QString::number(pv.idx);
-        return true;
     }
     bool ok = false;
     const quint64 v = text.toULongLong(&ok, 10);
@@ -461,6 +451,8 @@ void LLSTab::ask_calibration(uint8_t idx, const QString& title, const QString& l
         emit_write(pv);
         emit get_param_value(sensor_address, LLS_P_PERIOD_MIN);
         emit get_param_value(sensor_address, LLS_P_PERIOD_MAX);
+        // The calibrated flags change with it: "ДУТ ОТКАЛИБРОВАН" must follow without re-identifying.
+        emit get_param_value(sensor_address, LLS_P_DEVICE_FLAGS);
     });
 }
 
@@ -538,7 +530,7 @@ void LLSTab::on_btn_network_settings_clicked() {
         if (address != sensor_address && send_param_now(LLS_P_NET_ADDRESS, address)) {
             prev_address = sensor_address;
             sensor_address = address;
-            emit on_host_command(this, 1, address);
+            emit on_host_command(this, HOST_CMD_RETITLE, address);
         }
     });
 }
@@ -555,8 +547,7 @@ void LLSTab::on_btn_change_password_clicked() {
         if (pin.isEmpty())
             return;
         if (dlg->use_as_default()) {
-            QSettings settings(QString::fromLatin1(kIniFile), QSettings::IniFormat);
-            settings.setValue(QString::fromLatin1(kPinKey), pin);
+            open_settings()->setValue(QString::fromLatin1(kPinKey), pin);
         }
         if (!new_pin.isEmpty() && new_pin != old_pin) {
             pin_error_shown = false;

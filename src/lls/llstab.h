@@ -10,11 +10,20 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace Ui {
 class LLSTab;
 }
 class QDialog;
+
+namespace zm {
+// What a sensor tab tells its form besides reads and writes.
+enum HostCommand : uint8_t {
+    HOST_CMD_RETITLE = 1,    // the tab's address or name changed; data = the new address
+    HOST_CMD_SENSOR_LOST = 2 // the tab lost its sensor; data 0
+};
+} // namespace zm
 
 class LLSTab : public QFrame {
     Q_OBJECT
@@ -56,7 +65,7 @@ class LLSTab : public QFrame {
     // The pointer is valid only during the emission: receivers copy the value.
     void save_param_value(uint8_t sensor_id, t_param_value* param_value);
     void get_param_value(uint8_t sensor_id, uint8_t idx);
-    // 1 = address or name changed (data = new address); 2 = the sensor was lost (data 0).
+    // cmd is a zm::HostCommand.
     void on_host_command(void* self, uint8_t cmd, uint32_t data);
     void on_fw_update(QString f_name, uint8_t sensor_id, QString pin, bool send_fw_update_request);
 
@@ -73,6 +82,20 @@ class LLSTab : public QFrame {
     void on_btn_change_password_clicked();
 
   private:
+    // How an editable parameter is shown: the one place that ties parameter indices to widgets.
+    enum class FieldKind {
+        Text,         // a line edit with the number
+        EditableText, // an editable combo box with the number
+        Choice,       // a combo box whose item index is the number
+        Frequency     // a line edit with the frequency for a period (needs the timer frequency)
+    };
+    struct ParamField {
+        uint8_t idx;
+        QWidget* widget;
+        FieldKind kind;
+    };
+    const ParamField* field_of(uint16_t idx) const;
+
     void show_data(const t_lls_data_read_reply* reply, int len);
     void on_param_reply(const t_lls_data_read_reply* reply, int len);
     void show_calibration_state(qint64 flags);
@@ -85,4 +108,5 @@ class LLSTab : public QFrame {
     void run_dialog(QDialog* dialog, std::function<void()> accepted);
 
     std::unique_ptr<Ui::LLSTab> ui;
+    std::vector<ParamField> fields;
 };

@@ -25,8 +25,21 @@ ZMLLSDevice::ZMLLSDevice(QWidget* parent)
     add_sensor_tab(tr("Новый датчик"), 255);
 }
 
-ZMLLSDevice::~ZMLLSDevice() {
-    qDeleteAll(cmd_queue);
+ZMLLSDevice::~ZMLLSDevice() = default;
+
+bool t_lls_cmd::is_command_index(uint16_t idx) {
+    switch (idx) {
+    case zm::LLS_P_CALIBRATE_EMPTY_CMD:
+    case zm::LLS_P_CALIBRATE_FULL_CMD:
+    case zm::LLS_P_CALIBRATE_AUTO_CMD:
+    case zm::LLS_P_ADD_CT_REC_CMD:
+    case zm::LLS_P_REMOVE_CT_REC_CMD:
+    case zm::LLS_P_FORCE_FW_UPDATE:
+    case zm::PIN_CHANGE_IDX:
+        return true;
+    default:
+        return false;
+    }
 }
 
 QString ZMLLSDevice::make_tab_title(const QString& name, uint8_t address) const {
@@ -104,32 +117,27 @@ void ZMLLSDevice::on_idle_tick() {
 }
 
 void ZMLLSDevice::send_queued_command() {
-    if (queue_cursor >= cmd_queue.size())
-        queue_cursor = cmd_queue.size() - 1;
-    t_lls_cmd* c = cmd_queue[queue_cursor];
-    if (++c->retries > MAX_SENDS) {
+    t_lls_cmd& c = cmd_queue.first();
+    if (++c.retries > MAX_SENDS) {
         // Out of the queue before the box: the box's event loop keeps the idle tick running, and a tick
-        // must not find the abandoned entry again (another box, then a second delete).
-        const uint8_t address = c->address;
-        cmd_queue.removeAt(queue_cursor);
-        delete c;
+        // must not find the abandoned entry again.
+        const uint8_t address = c.address;
+        cmd_queue.removeFirst();
         zm::prompts().critical(this, tr("Ошибка отправки команды"),
                                tr("Ошибка отправки команды на датчик %1").arg(address));
         return;
     }
-    if (c->is_read) {
-        send_lls_read_param(c->address, static_cast<uint8_t>(c->idx));
+    if (c.is_read) {
+        send_lls_read_param(c.address, static_cast<uint8_t>(c.idx));
     } else {
         t_param_value pv;
-        pv.idx = c->idx;
-        pv.len = c->len;
-        std::copy(std::begin(c->value), std::end(c->value), pv.value);
-        pv.pin = c->pin;
-        pv.changed = c->changed;
-        send_lls_write_param(c->address, pv);
+        pv.idx = c.idx;
+        pv.len = c.len;
+        std::copy(std::begin(c.value), std::end(c.value), pv.value);
+        pv.pin = c.pin;
+        pv.changed = c.changed;
+        send_lls_write_param(c.address, pv);
     }
-    if (++queue_cursor >= cmd_queue.size())
-        queue_cursor = 0;
 }
 
 void ZMLLSDevice::lls_poll(bool after_param_reply) {
@@ -154,16 +162,24 @@ void ZMLLSDevice::lls_poll(bool after_param_reply) {
 void ZMLLSDevice::set_sensor_param_value(uint8_t sensor_id, t_param_value* value) {
     if (!value)
         return;
+    // The newest value of a plain parameter replaces a pending write of it, unless something was queued
+    // for that parameter after the write (a read must not be answered with a value written later).
     t_lls_cmd* entry = nullptr;
-    for (t_lls_cmd* c : cmd_queue)
-        if (c->address == sensor_id && c->idx == value->idx)
-            entry = c;
+    for (int i = cmd_queue.size() - 1; i >= 0; --i) {
+        t_lls_cmd& c = cmd_queue[i];
+        if (c.address == sensor_id && c.idx == value->idx) {
+            if (!c.is_read && !t_lls_cmd::is_command_index(c.idx))
+                entry = &c;
+            break;
+        }
+    }
     if (!entry) {
-        entry = new t_lls_cmd;
-        entry->address = sensor_id;
-        entry->is_read = false;
-        entry->idx = value->idx;
-        cmd_queue.append(entry);
+        t_lls_cmd c;
+        c.address = sensor_id;
+        c.is_read = false;
+        c.idx = value->idx;
+        cmd_queue.append(c);
+        entry = &cmd_queue.last();
     }
     entry->len = value->len;
     std::copy(std::begin(value->value), std::end(value->value), entry->value);
@@ -173,30 +189,51 @@ void ZMLLSDevice::set_sensor_param_value(uint8_t sensor_id, t_param_value* value
 }
 
 void ZMLLSDevice::get_sensor_param_value(uint8_t sensor_id, uint8_t idx) {
-    for (t_lls_cmd* c : cmd_queue)
-        if (c->address == sensor_id && c->idx == idx)
+    // A read of the parameter still waiting after the last write to that sensor brings the newest value
+    // anyway. Any write may change it (a calibration record changes the table parts), so a read queued
+    // before a write is not enough.
+    for (int i = cmd_queue.size() - 1; i >= 0; --i) {
+        const t_lls_cmd& c = cmd_queue[i];
+        if (c.address != sensor_id)
+            continue;
+        if (!c.is_read)
+            break;
+        if (c.idx == idx && c.retries == 0)
             return;
-    auto* c = new t_lls_cmd;
-    c->address = sensor_id;
-    c->is_read = true;
-    c->idx = idx;
+    }
+    t_lls_cmd c;
+    c.address = sensor_id;
+    c.is_read = true;
+    c.idx = idx;
     cmd_queue.append(c);
 }
 
 void ZMLLSDevice::clear_cmd_queue() {
-    qDeleteAll(cmd_queue);
     cmd_queue.clear();
-    queue_cursor = 0;
 }
 
 void ZMLLSDevice::ack_queued_commands(uint8_t address, uint8_t idx) {
-    for (int i = cmd_queue.size() - 1; i >= 0; --i) {
-        t_lls_cmd* c = cmd_queue[i];
-        if (c->address == address && c->idx == idx) {
-            cmd_queue.removeAt(i);
-            delete c;
-        }
+    // Only a sent entry can be answered; with sends from the head that is the first match. A sensor that
+    // took a new address answers its address write from there.
+    for (int i = 0; i < cmd_queue.size(); ++i) {
+        const t_lls_cmd& c = cmd_queue[i];
+        if (c.retries == 0 || c.idx != idx)
+            continue;
+        const bool moved = !c.is_read && idx == zm::LLS_P_NET_ADDRESS && c.len >= 1 && c.value[0] == address;
+        if (c.address != address && !moved)
+            continue;
+        const uint8_t from = c.address;
+        cmd_queue.removeAt(i);
+        if (moved && from != address)
+            retarget_queue(from, address);
+        return;
     }
+}
+
+void ZMLLSDevice::retarget_queue(uint8_t from, uint8_t to) {
+    for (t_lls_cmd& c : cmd_queue)
+        if (c.address == from)
+            c.address = to;
 }
 
 void ZMLLSDevice::on_lls_data_received(t_lls_data_read_reply* lls_data, uint8_t data_len) {
@@ -213,7 +250,7 @@ void ZMLLSDevice::on_lls_data_received(t_lls_data_read_reply* lls_data, uint8_t 
 
 void ZMLLSDevice::host_command(void* tab, uint8_t cmd, uint32_t data) {
     qDebug().noquote() << "Host CMD: " + QString::number(cmd) + "; data: " + QString::number(data);
-    if (cmd == 1) {
+    if (cmd == zm::HOST_CMD_RETITLE) {
         // Only a tab of this form may retitle itself; the pointer is checked before it is used.
         for (LLSTab* t : sensor_tabs) {
             if (t == tab) {
@@ -222,7 +259,7 @@ void ZMLLSDevice::host_command(void* tab, uint8_t cmd, uint32_t data) {
                     ui->tabWidget->setTabText(index, make_tab_title(t->tab_name, t->sensor_address));
             }
         }
-    } else if (cmd == 2) {
+    } else if (cmd == zm::HOST_CMD_SENSOR_LOST) {
         clear_cmd_queue();
     }
 }

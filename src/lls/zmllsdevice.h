@@ -17,6 +17,10 @@ class ZMLLSDeviceForm;
 
 // One pending parameter command.
 struct t_lls_cmd {
+    // A write of a command index (calibration, calibration records, firmware update, PIN change) is an
+    // action, not a value: each one must reach the sensor.
+    static bool is_command_index(uint16_t idx);
+
     uint8_t address = 0;
     bool is_read = false;
     uint16_t idx = 0;
@@ -41,7 +45,7 @@ class ZMLLSDevice : public ZMLLSBaseDevice {
     void clear_cmd_queue();
 
     const QList<LLSTab*>& tabs() const { return sensor_tabs; }
-    const QList<t_lls_cmd*>& queue() const { return cmd_queue; }
+    const QList<t_lls_cmd>& queue() const { return cmd_queue; }
     bool is_busy() const { return busy; }
 
   public slots:
@@ -61,14 +65,17 @@ class ZMLLSDevice : public ZMLLSBaseDevice {
     void send_queued_command();
     void lls_poll(bool after_param_reply);
     void ack_queued_commands(uint8_t address, uint8_t idx);
+    // Queued work for a sensor that has just taken a new address follows it there.
+    void retarget_queue(uint8_t from, uint8_t to);
     // Sends the image as header and data messages; false (with the reason) when it did not go out whole.
     bool run_fw_transfer(const QByteArray& image, QString* error);
 
     std::unique_ptr<Ui::ZMLLSDeviceForm> ui;
     QList<LLSTab*> sensor_tabs;
     int poll_cursor = 0;
-    QList<t_lls_cmd*> cmd_queue;
-    int queue_cursor = 0;
+    // Sent from the head, one send per tick, so commands reach a sensor in the order they were caused;
+    // an entry leaves when the sensor acknowledges it or after MAX_SENDS sends.
+    QList<t_lls_cmd> cmd_queue;
     int saved_tab_index = -1;
     bool busy = false;
 };

@@ -7,6 +7,7 @@
 #include "support/scripted_prompts.h"
 #include "support/simulated_adapter.h"
 #include "support/test_registry.h"
+#include "support/window_rig.h"
 
 #include <QFile>
 #include <QLabel>
@@ -48,6 +49,7 @@ const char* kValueLabels[] = {"lbl_v_in",        "lbl_v_out",       "lbl_freq",
 
 class MainWindowTest : public QObject {
     Q_OBJECT
+    std::unique_ptr<WindowRig> rig;
     SimControl* sim = nullptr;
     ZMConfigTool* win = nullptr;
     ScriptedPrompts* prompts = nullptr;
@@ -62,17 +64,12 @@ class MainWindowTest : public QObject {
 
   private slots:
     void init() {
-        prompts = new ScriptedPrompts;
-        sim = new SimControl;
-        sim->set([](SimAdapterState& s) { s.blocking_reads = true; });
-        win = new ZMConfigTool(sim->port());
+        rig = std::make_unique<WindowRig>(true);
+        sim = &rig->sim;
+        win = rig->win.get();
+        prompts = &rig->prompts;
     }
-    void cleanup() {
-        sim->set([](SimAdapterState& s) { s.blocking_reads = false; });
-        delete win;
-        delete sim;
-        delete prompts;
-    }
+    void cleanup() { rig.reset(); }
 
     void starts_disconnected() {
         QCOMPARE(win->windowTitle(), QString("Конфигуратор"));

@@ -5,6 +5,7 @@
 #include "support/scripted_prompts.h"
 #include "support/simulated_adapter.h"
 #include "support/test_registry.h"
+#include "support/window_rig.h"
 
 #include <QFile>
 #include <QTest>
@@ -23,6 +24,7 @@ QString write_file(const QString& name, const QByteArray& data) {
 // The main window's hidden "RS485 Test" button sends a firmware image to the bus through the exchanger.
 class Rs485TestButtonTest : public QObject {
     Q_OBJECT
+    std::unique_ptr<WindowRig> rig;
     SimControl* sim = nullptr;
     ZMConfigTool* win = nullptr;
     ScriptedPrompts* prompts = nullptr;
@@ -41,17 +43,16 @@ class Rs485TestButtonTest : public QObject {
 
   private slots:
     void init() {
-        prompts = new ScriptedPrompts;
-        sim = new SimControl;
-        win = new ZMConfigTool(sim->port());
+        rig = std::make_unique<WindowRig>();
+        sim = &rig->sim;
+        win = rig->win.get();
+        prompts = &rig->prompts;
         waits.clear();
         zm::testing::set_delay_hook([this](int ms) { waits << QString::number(ms); });
     }
     void cleanup() {
         zm::testing::set_delay_hook(nullptr);
-        delete win;
-        delete sim;
-        delete prompts;
+        rig.reset();
     }
 
     void sends_header_and_data_to_the_bus() {

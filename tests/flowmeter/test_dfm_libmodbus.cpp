@@ -2,17 +2,13 @@
 // server: the simulated adapter puts every RS485 frame the form sends on a pseudo-terminal where
 // libmodbus reads it, and returns libmodbus's reply in an RS485 receive packet. libmodbus, not this
 // project, decides whether a frame is valid Modbus and what the reply bytes are.
-#include "app/zmconfigtool.h"
 #include "common/clock.h"
-#include "devices/zmdeviceholder.h"
 #include "flowmeter/dfmtestutil.h"
 #include "flowmeter/zmdfmdevice.h"
-#include "link/tchidexchanger.h"
 #include "support/log_capture.h"
 #include "support/ptypair.h"
-#include "support/scripted_prompts.h"
-#include "support/simulated_adapter.h"
 #include "support/test_registry.h"
+#include "support/window_rig.h"
 
 #include <QInputDialog>
 #include <QLabel>
@@ -121,14 +117,12 @@ struct LibmodbusMeter {
 };
 
 struct Bench {
-    ScriptedPrompts prompts;
-    SimControl sim;
     LibmodbusMeter meter;
-    std::unique_ptr<ZMConfigTool> win;
+    WindowRig rig;
     ZMDFMDevice* form = nullptr;
 
     Bench() {
-        sim.s->on_write = [this](const Report& r) {
+        rig.sim.s->on_write = [this](const Report& r) {
             if (r.size() < 6 || r[0] != 9 || r[1] != zm::PKT_RS485_TX || r[2] != 1)
                 return;
             const QByteArray reply =
@@ -139,18 +133,12 @@ struct Bench {
             packet[0] = zm::PKT_RS485_RX;
             packet[4] = static_cast<char>(reply.size());
             packet.replace(5, reply.size(), reply);
-            sim.push_packet(packet);
+            rig.sim.push_packet(packet);
         };
-        win = std::make_unique<ZMConfigTool>(sim.port());
-        win->exchanger()->Connect();
-        win->findChild<QPushButton*>("btn_dfm_device")->click();
-        if (win->holder())
-            form = qobject_cast<ZMDFMDevice*>(win->holder()->device());
+        rig.connect_link();
+        form = rig.open<ZMDFMDevice>("btn_dfm_device");
     }
-    void pump() {
-        while (win->exchanger()->loop_pass() == tcBaseExchanger::Pass::Busy) {
-        }
-    }
+    void pump() { rig.pump(); }
     void tick() {
         zm::testing::advance_clock(500);
         form->on_idle_inner();
@@ -194,7 +182,7 @@ class DFMLibmodbusTest : public QObject {
         Bench b;
         QVERIFY(b.meter.ok());
         QVERIFY(b.form);
-        QCOMPARE(b.win->holder()->windowTitle(), QString("Расходомер Земарк"));
+        QCOMPARE(b.rig.win->holder()->windowTitle(), QString("Расходомер Земарк"));
         b.meter.input(1000) = 0x86A0; // 100000 units, low word first
         b.meter.input(1001) = 0x0001;
         b.meter.input(1004) = 7;
@@ -226,7 +214,7 @@ class DFMLibmodbusTest : public QObject {
 
         // Writes land in libmodbus's map; the meter shows its settings in its input registers.
         b.meter.accepted.clear();
-        b.prompts.on_dialog = [](QDialog* d) {
+        b.rig.prompts.on_dialog = [](QDialog* d) {
             auto* in = qobject_cast<QInputDialog*>(d);
             if (in->inputMode() == QInputDialog::IntInput)
                 in->setIntValue(42);

@@ -62,7 +62,7 @@ class LLSTabCommandsTest : public QObject {
         QCOMPARE(int(h.writes[0].pv.idx), idx);
         QCOMPARE(h.writes[0].bytes(), def ? QByteArray::fromHex("e803") : QByteArray::fromHex("0000"));
         QCOMPARE(h.writes[0].pv.pin, QString("64027153"));
-        QCOMPARE(h.reads, (QList<QPair<int, int>>{{7, 4}, {7, 5}}));
+        QCOMPARE(h.reads, (QList<QPair<int, int>>{{7, 4}, {7, 5}, {7, 14}}));
 
         // A typed value, and a cancelled dialog that sends nothing.
         QVERIFY(QMetaObject::invokeMethod(&h.tab, slot.toLatin1().constData()));
@@ -73,7 +73,7 @@ class LLSTabCommandsTest : public QObject {
         QVERIFY(QMetaObject::invokeMethod(&h.tab, slot.toLatin1().constData()));
         h.dialog<QInputDialog>()->reject();
         QCOMPARE(h.writes.size(), 2);
-        QCOMPARE(h.reads.size(), 4);
+        QCOMPARE(h.reads.size(), 6);
     }
 
     void add_calibration_record() {

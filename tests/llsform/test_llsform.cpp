@@ -231,7 +231,6 @@ class LLSFormTest : public QObject {
         pv.pin = "1234";
         pv.set_number(700);
         rig.form->set_sensor_param_value(5, &pv);
-        rig.form->get_sensor_param_value(5, 3); // already queued: nothing new
         rig.form->get_sensor_param_value(6, 3);
         QCOMPARE(rig.form->queue().size(), 2);
         rig.tick();
@@ -241,7 +240,7 @@ class LLSFormTest : public QObject {
         QCOMPARE(w.mid(12, 5), QByteArray::fromHex("030201bc02"));
         rig.feed(param_reply(5, 3, 2, 700, 0x55));
         QCOMPARE(rig.form->queue().size(), 1);
-        QCOMPARE(int(rig.form->queue()[0]->address), 6);
+        QCOMPARE(int(rig.form->queue()[0].address), 6);
     }
 
     void closing_polled_last_tab_wraps_cursor() {

@@ -6,10 +6,11 @@
 #include "link/tchidexchanger.h"
 #include "lls/llstab.h"
 #include "lls/zmllsdevice.h"
-#include "support/llssimsensor.h"
+#include "simlib/llssimsensor.h"
 #include "support/scripted_prompts.h"
 #include "support/simulated_adapter.h"
 #include "support/test_registry.h"
+#include "support/window_rig.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -22,13 +23,10 @@ using namespace zmtest;
 namespace {
 constexpr int kReplyChunk = 20; // the adapter hands long replies over in pieces
 
-struct Bench {
-    ScriptedPrompts prompts;
-    SimControl sim;
+struct Bench : WindowRig {
     LLSSimSensor::Line line{{3, 7}};
     QSet<int> silent;           // addresses whose requests get no answer
     QList<QByteArray> requests; // every LLS request put on the line
-    std::unique_ptr<ZMConfigTool> win;
     ZMLLSDevice* form = nullptr;
 
     Bench() {
@@ -49,15 +47,8 @@ struct Bench {
                 sim.push_packet(packet);
             }
         };
-        win = std::make_unique<ZMConfigTool>(sim.port());
-        win->exchanger()->Connect(); // the link as on_idle opens it; the test pumps instead of the worker
-        win->findChild<QPushButton*>("btn_dut_device")->click();
-        form = qobject_cast<ZMLLSDevice*>(win->holder()->device());
-    }
-    // Delivers what the adapter has queued, as the worker thread would.
-    void pump() {
-        while (win->exchanger()->loop_pass() == tcBaseExchanger::Pass::Busy) {
-        }
+        connect_link();
+        form = open<ZMLLSDevice>("btn_dut_device");
     }
     void tick() {
         zm::testing::advance_clock(500);

@@ -1,7 +1,7 @@
 #include "link/adapterpacket.h"
 #include "link/tcserialexchanger.h"
 #include "lls/llsprotocol.h"
-#include "support/llssimsensor.h"
+#include "simlib/llssimsensor.h"
 #include "support/ptypair.h"
 #include "support/test_registry.h"
 

@@ -2,7 +2,7 @@
 // tried without a converter or a sensor: start it, enter the path it prints as the serial port.
 #include "common/clock.h"
 #include "lls/llsprotocol.h"
-#include "support/llssimsensor.h"
+#include "simlib/llssimsensor.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

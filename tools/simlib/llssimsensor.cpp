@@ -1,4 +1,4 @@
-#include "support/llssimsensor.h"
+#include "simlib/llssimsensor.h"
 
 #include "link/adapterpacket.h"
 

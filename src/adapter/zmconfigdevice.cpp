@@ -1,0 +1,266 @@
+#include "adapter/zmconfigdevice.h"
+
+#include "common/applog.h"
+#include "common/clock.h"
+#include "common/prompts.h"
+#include "firmware/t_fw_file.h"
+#include "firmware/t_hid_fw_loader.h"
+#include "link/tchidexchanger.h"
+#include "ui_zmconfigdevice.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+namespace {
+const uint32_t kPortSpeeds[] = {4800, 9600, 19200, 38400, 57600, 115200};
+constexpr int kCanSpeedItems = 5; // indexes 1..5
+} // namespace
+
+ZMConfigDevice::ZMConfigDevice(QWidget* parent)
+    : ZMBaseDevice(parent), ui(std::make_unique<Ui::ZMConfigDeviceForm>()) {
+    ui->setupUi(this);
+    for (QComboBox* box : {ui->cb_rs485_speed, ui->cb_rs232_speed})
+        for (uint32_t speed : kPortSpeeds)
+            box->addItem(QString::number(speed), speed);
+    for (uint32_t index = 1; index <= kCanSpeedItems; ++index)
+        ui->cb_can_speed->addItem(zm::can_speed_text(static_cast<uint8_t>(index)), index);
+    for (QWidget* w : {static_cast<QWidget*>(ui->cb_can_speed), static_cast<QWidget*>(ui->cb_rs485_speed),
+                       static_cast<QWidget*>(ui->cb_rs232_speed), static_cast<QWidget*>(ui->btn_save)})
+        w->setEnabled(false);
+    ui->pb_update_fw->hide();
+    ui->lbl_update_fw->hide();
+}
+
+ZMConfigDevice::~ZMConfigDevice() = default;
+
+bool ZMConfigDevice::read_param(int id) {
+    zm::Packet p = zm::build_config_read(static_cast<uint8_t>(id));
+    return send_raw(p.data(), zm::PACKET_SIZE);
+}
+
+bool ZMConfigDevice::write_param(int id, uint32_t value) {
+    zm::Packet p = zm::build_config_write(static_cast<uint8_t>(id), value);
+    return send_raw(p.data(), zm::PACKET_SIZE);
+}
+
+bool ZMConfigDevice::value_for_saving(int id, uint32_t* value) const {
+    const QComboBox* box = nullptr;
+    switch (id) {
+    case PARAM_CAN_SPEED:
+        box = ui->cb_can_speed;
+        break;
+    case PARAM_RS232_SPEED:
+        box = ui->cb_rs232_speed;
+        break;
+    case PARAM_RS485_SPEED:
+        box = ui->cb_rs485_speed;
+        break;
+    case PARAM_SAVE_MARK:
+        *value = SAVE_MARK_VALUE;
+        return true;
+    default:
+        return false;
+    }
+    bool ok = false;
+    *value = box->currentData().toUInt(&ok);
+    return ok;
+}
+
+bool ZMConfigDevice::save_param(int id) {
+    uint32_t value = 0;
+    if (value_for_saving(id, &value))
+        return write_param(id, value);
+    return read_param(id);
+}
+
+void ZMConfigDevice::request_current() {
+    request_time = zm::now_ms();
+    if (save_mode == 1)
+        save_param(param_idx);
+    else
+        read_param(param_idx);
+}
+
+void ZMConfigDevice::on_idle_tick() {
+    if (fw_busy)
+        return;
+    if (param_idx == 0) {
+        read_param(0);
+        return;
+    }
+    check_stall();
+}
+
+void ZMConfigDevice::check_stall() {
+    if (param_idx >= PARAM_COUNT || stalled || zm::now_ms() - request_time < CHAIN_REPLY_LIMIT_MS)
+        return;
+    if (resends < CHAIN_RESENDS) {
+        ++resends;
+        qDebug().noquote() << QStringLiteral("Config param idx %1 not answered; sending again (%2 of %3)")
+                                  .arg(param_idx)
+                                  .arg(resends)
+                                  .arg(CHAIN_RESENDS);
+        request_current();
+        return;
+    }
+    // Given up: what was read stays on screen, and the technician is told why the rest is missing.
+    stalled = true;
+    qDebug().noquote() << "Config chain stalled at param idx: " + QString::number(param_idx);
+    const QString text =
+        save_mode == 1
+            ? tr("Адаптер не ответил на запрос параметра %1. Сохранение не завершено.").arg(param_idx)
+            : tr("Адаптер не ответил на запрос параметра %1. Показаны прочитанные значения, "
+                 "сохранение недоступно.")
+                  .arg(param_idx);
+    ui->lbl_status->setText(text);
+    zm::StringToLog(text);
+}
+
+void ZMConfigDevice::on_config_param_value(zm::t_device_config_param_value* config_data) {
+    if (!config_data)
+        return;
+    const int id = config_data->param_id;
+    const uint32_t value = config_data->value;
+    qDebug().noquote() << "Got config value. id: " + QString::number(id) +
+                              "; value: " + QString::number(value);
+    if (save_mode == 0)
+        apply_value(id, value);
+    // A late or repeated answer after the end of a chain starts nothing.
+    if (param_idx >= PARAM_COUNT)
+        return;
+
+    // Every answer moves the chain on by one; the next request follows param_idx, not the answer's id.
+    ++param_idx;
+    resends = 0;
+    if (stalled) {
+        stalled = false;
+        ui->lbl_status->clear();
+    }
+    if (param_idx < PARAM_COUNT) {
+        request_current();
+        return;
+    }
+    if (save_mode == 0) {
+        ui->btn_save->setEnabled(true);
+    } else {
+        zm::StringToLog(tr("Данные сохранены"));
+        ui->lbl_status->setText(tr("Данные сохранены"));
+    }
+}
+
+void ZMConfigDevice::apply_value(int id, uint32_t value) {
+    switch (id) {
+    case PARAM_CAN_SPEED:
+        ui->cb_can_speed->setEnabled(true);
+        select_can_speed(value);
+        break;
+    case PARAM_RS232_SPEED:
+        ui->cb_rs232_speed->setEnabled(true);
+        select_speed(ui->cb_rs232_speed, value);
+        break;
+    case PARAM_RS485_SPEED:
+        ui->cb_rs485_speed->setEnabled(true);
+        select_speed(ui->cb_rs485_speed, value);
+        break;
+    default:
+        qDebug().noquote() << "Skipping param idx: " + QString::number(id);
+        break;
+    }
+}
+
+void ZMConfigDevice::select_speed(QComboBox* box, uint32_t speed) {
+    int index = box->findData(speed);
+    if (index < 0) {
+        qDebug().noquote()
+            << QStringLiteral("Unknown speed %1 shown as %2").arg(speed).arg(UNKNOWN_SPEED_SHOWN);
+        index = box->findData(UNKNOWN_SPEED_SHOWN);
+    }
+    box->setCurrentIndex(index);
+}
+
+void ZMConfigDevice::select_can_speed(uint32_t index) {
+    QComboBox* box = ui->cb_can_speed;
+    // An index the list does not know gets an item of its own holding the adapter's value, so that a
+    // save writes back what the adapter had unless the technician picks a listed speed.
+    while (box->count() > kCanSpeedItems)
+        box->removeItem(box->count() - 1);
+    if (index >= 1 && index <= kCanSpeedItems) {
+        box->setCurrentIndex(static_cast<int>(index) - 1);
+        return;
+    }
+    qDebug().noquote() << "Unknown CAN speed index: " + QString::number(index);
+    box->addItem(QStringLiteral("? (%1)").arg(index), index);
+    box->setCurrentIndex(box->count() - 1);
+}
+
+void ZMConfigDevice::on_btn_save_clicked() {
+    qDebug() << "BTN save pressed";
+    if (zm::prompts().question(this, tr("Сохранение данных"), tr("Сохранить данные?"),
+                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::No)
+        return;
+    save_mode = 1;
+    param_idx = 0;
+    resends = 0;
+    stalled = false;
+    ui->lbl_status->clear();
+    request_current();
+}
+
+void ZMConfigDevice::on_btn_fw_update_clicked() {
+    if (fw_busy)
+        return;
+    const QString file = zm::prompts().get_open_file_name(this, tr("Открыть файл"), QString(),
+                                                          QStringLiteral("bin files (*.bin)"));
+    if (file.isEmpty())
+        return; // the dialog was cancelled
+    QByteArray image;
+    const QString problem = t_fw_file::problem(file, &image);
+    if (!problem.isEmpty()) {
+        zm::prompts().warning(this, tr("Обновление прошивки"), problem);
+        return;
+    }
+    zm::StringToLog("fw load OK. Size: " + QString::number(image.size()));
+    if (run_fw_update(image))
+        zm::prompts().information(this, tr("Обновление прошивки"), tr("Обновление прошивки завершено"));
+    else
+        zm::prompts().critical(
+            this, tr("Обновление прошивки"),
+            tr("Обновление прошивки адаптера не выполнено. Подробности в журнале debug.log."));
+    // The worker was stopped for the transfer and the adapter restarts after it: the link is closed, the
+    // main window closes this form and connects again.
+    if (m_exchanger)
+        m_exchanger->Disconnect();
+}
+
+bool ZMConfigDevice::run_fw_update(const QByteArray& image) {
+    auto* ex = qobject_cast<tcHIDExchanger*>(m_exchanger);
+    if (!ex || !link_up()) {
+        qDebug() << "hid NOT connected";
+        return false;
+    }
+    fw_busy = true;
+    const bool save_enabled = ui->btn_save->isEnabled();
+    ui->btn_save->setEnabled(false);
+    ui->btn_fw_update->setEnabled(false);
+    ui->pb_update_fw->setRange(0, image.size());
+    ui->pb_update_fw->setValue(0);
+    ui->pb_update_fw->show();
+    ui->lbl_update_fw->show();
+
+    int result = -1;
+    const bool lent = ex->lendPort([&](zm::HidPort* port) {
+        t_hid_fw_loader loader(port, [this](uint32_t total, uint32_t done) {
+            ui->pb_update_fw->setMaximum(static_cast<int>(total));
+            ui->pb_update_fw->setValue(static_cast<int>(done));
+            // Paint the bar, but take no clicks: nothing may start or close while the port is lent.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+        result = loader.load(reinterpret_cast<const uint8_t*>(image.constData()),
+                             static_cast<uint32_t>(image.size()));
+    });
+
+    fw_busy = false;
+    ui->btn_fw_update->setEnabled(true);
+    ui->btn_save->setEnabled(save_enabled);
+    return lent && result == 0;
+}
