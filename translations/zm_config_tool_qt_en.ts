@@ -733,6 +733,128 @@ changes</translation>
         <source>Базовая станция BLE (интерфейс RS485)</source>
         <translation>BLE base station (RS485 interface)</translation>
     </message>
+    <message>
+        <source>Расходомер Земарк</source>
+        <translation>Zemark flow meter</translation>
+    </message>
+</context>
+<context>
+    <name>ZMDFMDevice</name>
+    <message>
+        <source>Сетевой адрес</source>
+        <translation>Network address</translation>
+    </message>
+    <message>
+        <source>Введите сетевой адрес</source>
+        <translation>Enter the network address</translation>
+    </message>
+    <message>
+        <source>Коэффициент расхода</source>
+        <translation>Flow coefficient</translation>
+    </message>
+    <message>
+        <source>Введите коэффциент расхода, имп./литр</source>
+        <translation>Enter the flow coefficient, pulses/litre</translation>
+    </message>
+    <message>
+        <source>Открыть файл</source>
+        <translation>Open file</translation>
+    </message>
+    <message>
+        <source>Обновление прошивки</source>
+        <translation>Firmware update</translation>
+    </message>
+    <message>
+        <source>Обновление прошивки не выполнено: %1</source>
+        <translation>Firmware update failed: %1</translation>
+    </message>
+    <message>
+        <source>Обновление прошивки завершено</source>
+        <translation>Firmware update finished</translation>
+    </message>
+</context>
+<context>
+    <name>ZMDFMDeviceForm</name>
+    <message>
+        <source> Текущие данные </source>
+        <translation> Current data </translation>
+    </message>
+    <message>
+        <source> Текущий расход, ед</source>
+        <translation> Current consumption, units</translation>
+    </message>
+    <message>
+        <source>Текущий расход, л </source>
+        <translation>Current consumption, l </translation>
+    </message>
+    <message>
+        <source>Ошибочные обороты / саботаж:</source>
+        <translation>Wrong turns / sabotage:</translation>
+    </message>
+    <message>
+        <source>Счетчик канал 1:</source>
+        <translation>Counter, channel 1:</translation>
+    </message>
+    <message>
+        <source>Счетчик канал 2:</source>
+        <translation>Counter, channel 2:</translation>
+    </message>
+    <message>
+        <source>Счетчик канал 3:</source>
+        <translation>Counter, channel 3:</translation>
+    </message>
+    <message>
+        <source>Мгновенный расход, л/ч</source>
+        <translation>Momentary flow, l/h</translation>
+    </message>
+    <message>
+        <source>Температура внешняя, C</source>
+        <translation>External temperature, C</translation>
+    </message>
+    <message>
+        <source>Температура - процессор, С</source>
+        <translation>Temperature - processor, C</translation>
+    </message>
+    <message>
+        <source>Значения АЦП, катал 1:</source>
+        <translation>ADC values, channel 1:</translation>
+    </message>
+    <message>
+        <source>Значения АЦП, катал 2:</source>
+        <translation>ADC values, channel 2:</translation>
+    </message>
+    <message>
+        <source>Значения АЦП, канал 3:</source>
+        <translation>ADC values, channel 3:</translation>
+    </message>
+    <message>
+        <source> Настройки </source>
+        <translation> Settings </translation>
+    </message>
+    <message>
+        <source>Сетевой адрес</source>
+        <translation>Network address</translation>
+    </message>
+    <message>
+        <source>Установить</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>Коэффициент расхода, имп/литр</source>
+        <translation>Flow coefficient, pulses/litre</translation>
+    </message>
+    <message>
+        <source>Версия прошивки:</source>
+        <translation>Firmware version:</translation>
+    </message>
+    <message>
+        <source>Обновить прошивку</source>
+        <translation>Update firmware</translation>
+    </message>
+    <message>
+        <source>Загрузить прошивку</source>
+        <translation>Load firmware</translation>
+    </message>
 </context>
 <context>
     <name>ZMLLSDevice</name>

@@ -730,6 +730,128 @@
         <source>Базовая станция BLE (интерфейс RS485)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Расходомер Земарк</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ZMDFMDevice</name>
+    <message>
+        <source>Сетевой адрес</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Введите сетевой адрес</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Коэффициент расхода</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Введите коэффциент расхода, имп./литр</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Открыть файл</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновление прошивки</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновление прошивки не выполнено: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновление прошивки завершено</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ZMDFMDeviceForm</name>
+    <message>
+        <source> Текущие данные </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Текущий расход, ед</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Текущий расход, л </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибочные обороты / саботаж:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Счетчик канал 1:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Счетчик канал 2:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Счетчик канал 3:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Мгновенный расход, л/ч</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Температура внешняя, C</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Температура - процессор, С</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Значения АЦП, катал 1:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Значения АЦП, катал 2:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Значения АЦП, канал 3:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Настройки </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сетевой адрес</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Установить</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Коэффициент расхода, имп/литр</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Версия прошивки:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновить прошивку</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Загрузить прошивку</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ZMLLSDevice</name>

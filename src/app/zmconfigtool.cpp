@@ -9,6 +9,7 @@
 #include "devices/zmdeviceholder.h"
 #include "firmware/fwsender.h"
 #include "firmware/t_fw_file.h"
+#include "flowmeter/zmdfmdevice.h"
 #include "link/tchidexchanger.h"
 #include "lls/dutllsonusbrs485adapter.h"
 #include "lls/zmllsdevice.h"
@@ -188,7 +189,7 @@ void ZMConfigTool::open_unavailable_form() {
 }
 
 void ZMConfigTool::display_dfm_widget() {
-    open_unavailable_form();
+    open_device(new ZMDFMDevice, tr("Расходомер Земарк"));
 }
 void ZMConfigTool::on_btn_dfm_device_clicked() {
     display_dfm_widget();

@@ -123,12 +123,8 @@ void ZMBaseDevice::on_rs232_data_received(uint8_t* data, uint8_t len) {
 }
 
 void ZMBaseDevice::on_idle_inner() {
+    // The idle hook first: a form that polls renews its Modbus transaction before the expiry sees it.
     on_idle_tick();
-    const qint64 now = zm::now_ms();
-    if (modbus_req_time > 0 && now - modbus_req_time > REPLY_LIMIT_MS) {
-        modbus_req_reg = 0;
-        modbus_req_time = 0;
-    }
     if (modbus_parser)
         modbus_parser->expire();
     if (lls_framer)

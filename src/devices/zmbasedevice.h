@@ -75,8 +75,6 @@ class ZMBaseDevice : public QWidget {
     qint64 last_activity = 0;
     uint32_t activity_period = 10;
     bool m_link_up = false;
-    uint16_t modbus_req_reg = 0;
-    qint64 modbus_req_time = 0; // 0 = no open transaction
 
   private:
     void feed_parsers(const uint8_t* data, int len);

@@ -1,6 +1,7 @@
 #include "common/clock.h"
 #include "devices/zmbasedevice.h"
 #include "devices/zmdeviceholder.h"
+#include "flowmeter/zmmodbusbasedevice.h"
 #include "link/tchidexchanger.h"
 #include "lls/zmllsbasedevice.h"
 #include "support/log_capture.h"
@@ -43,17 +44,22 @@ class RecordingForm : public ZMLLSBaseDevice {
         on_rs485_data_received(reinterpret_cast<uint8_t*>(start.data()), static_cast<uint8_t>(held));
         lls_mode = was;
     }
-    void open_modbus(qint64 at) {
-        modbus_req_reg = 1000;
-        modbus_req_time = at;
-    }
-    qint64 modbus_time() const { return modbus_req_time; }
     void enable_lls() { lls_mode = true; }
 };
 
 class BusForm : public RecordingForm {
   public:
     int tick_count = 0;
+
+  protected:
+    void on_idle_tick() override { ++tick_count; }
+};
+
+class ModbusBusForm : public ZMModbusBaseDevice {
+  public:
+    int tick_count = 0;
+    // Without a link the read is not sent, but its transaction opens all the same.
+    void open_modbus() { send_modbus_read_request(255, 4, 1000, 16); }
 
   protected:
     void on_idle_tick() override { ++tick_count; }
@@ -200,18 +206,23 @@ class DevicesTest : public QObject {
 
     void idle_tick_expires_partial_replies() {
         BusForm form;
-        const qint64 t0 = zm::now_ms();
+        ModbusBusForm modbus;
         form.set_partial_lls(20);
-        form.open_modbus(t0);
+        modbus.open_modbus();
+        QVERIFY(modbus.modbus_transaction_open());
         zm::testing::advance_clock(500);
         form.on_idle_inner();
+        modbus.on_idle_inner();
         QCOMPARE(form.lls_held(), 20);
-        QCOMPARE(form.modbus_time(), t0);
+        QVERIFY(modbus.modbus_transaction_open());
+        QCOMPARE(modbus.modbus_request_register(), uint16_t(1000));
         zm::testing::advance_clock(1);
         form.on_idle_inner();
+        modbus.on_idle_inner();
         QCOMPARE(form.lls_held(), 0);
-        QCOMPARE(form.modbus_time(), qint64(0));
+        QVERIFY(!modbus.modbus_transaction_open());
         QCOMPARE(form.tick_count, 2);
+        QCOMPARE(modbus.tick_count, 2);
     }
 
     void activity_elapsed_restarts_its_period() {

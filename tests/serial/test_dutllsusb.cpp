@@ -3,8 +3,8 @@
 #include "lls/llstab.h"
 #include "lls/serialsetupdialog.h"
 #include "lls/zmllsdevice.h"
-#include "serial/ptypair.h"
 #include "support/log_capture.h"
+#include "support/ptypair.h"
 #include "support/scripted_prompts.h"
 #include "support/test_registry.h"
 

@@ -1,8 +1,8 @@
 #include "link/adapterpacket.h"
 #include "link/tcserialexchanger.h"
 #include "lls/llsprotocol.h"
-#include "ptypair.h"
 #include "simlib/llssimsensor.h"
+#include "support/ptypair.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>

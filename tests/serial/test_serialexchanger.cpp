@@ -1,7 +1,7 @@
 #include "link/adapterpacket.h"
 #include "link/tcserialexchanger.h"
-#include "ptypair.h"
 #include "support/log_capture.h"
+#include "support/ptypair.h"
 #include "support/test_registry.h"
 
 #include <QElapsedTimer>

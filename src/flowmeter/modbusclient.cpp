@@ -1,0 +1,52 @@
+#include "flowmeter/modbusclient.h"
+
+#include <QDebug>
+#include <cstring>
+
+void t_modbus_client::open(uint16_t start_reg, qint64 now_ms) {
+    open_ = true;
+    req_reg = start_reg;
+    req_time = now_ms;
+}
+
+void t_modbus_client::expire(qint64 now_ms) {
+    if (open_ && now_ms - req_time > REPLY_LIMIT_MS) {
+        open_ = false;
+        req_reg = 0;
+    }
+}
+
+bool t_modbus_client::feed(const uint8_t* data, int len, qint64 now_ms) {
+    if (!open_) {
+        qDebug().noquote() << "Modbus transaction expired (modbus_req_time==0)";
+        return false;
+    }
+    if (!data || len < t_modbus_codec::CRC_LEN) {
+        qDebug().noquote() << "Invalid modbus packet len: " + QString::number(len);
+        return false;
+    }
+    const t_modbus_codec::Reply r = t_modbus_codec::check_reply(data, static_cast<size_t>(len));
+    if (r.status != t_modbus_codec::Check::Ok) {
+        qDebug().noquote() << "Invalid modbus crc";
+        return false;
+    }
+    qDebug().noquote() << "Modbus packet parse OK. Len: " + QString::number(r.byte_count) +
+                              "; time: " + QString::number(now_ms - req_time) +
+                              "; start_reg: " + QString::number(req_reg);
+    if (r.exception)
+        qDebug().noquote() << "Modbus exception " + QString::number(r.exception_code) + " at register " +
+                                  QString::number(req_reg);
+    else if (r.data_len < r.byte_count)
+        qDebug().noquote() << "Modbus reply shorter than its byte count: " + QString::number(r.data_len) +
+                                  " of " + QString::number(r.byte_count) + " bytes";
+    reply_ = Reply{};
+    reply_.start_reg = req_reg;
+    reply_.exception = r.exception;
+    reply_.exception_code = r.exception_code;
+    reply_.reg_bytes = static_cast<uint8_t>(r.data_len);
+    if (r.data_len > 0)
+        std::memcpy(reply_.words, data + t_modbus_codec::REPLY_HEADER_LEN, static_cast<size_t>(r.data_len));
+    open_ = false;
+    req_reg = 0;
+    return true;
+}

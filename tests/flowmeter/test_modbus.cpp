@@ -1,0 +1,177 @@
+// The Modbus RTU codec and the one-transaction client, with literal frames: the expected bytes never
+// come from the code under test.
+#include "flowmeter/modbusclient.h"
+#include "flowmeter/modbuscodec.h"
+#include "support/log_capture.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+using namespace zmtest;
+
+namespace {
+const uint8_t* bytes(const QByteArray& a) {
+    return reinterpret_cast<const uint8_t*>(a.constData());
+}
+QByteArray frame_bytes(const t_modbus_codec::Request& f) {
+    return QByteArray(reinterpret_cast<const char*>(f.data()), static_cast<int>(f.size()));
+}
+// Registers 0x0102 and 0x0304, with a correct CRC.
+const QByteArray kTwoRegs = QByteArray::fromHex("ff0404010203044544");
+} // namespace
+
+class ModbusCodecTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void crc16_check_values() {
+        QCOMPARE(t_modbus_codec::crc16(nullptr, 0), uint16_t(0xFFFF));
+        const QByteArray check("123456789"); // the catalogue's check input for CRC-16/MODBUS
+        QCOMPARE(t_modbus_codec::crc16(bytes(check), 9), uint16_t(0x4B37));
+    }
+
+    void requests_data() {
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<int>("reg");
+        QTest::addColumn<int>("word");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("read 16 from 1000") << true << 1000 << 16 << QByteArray::fromHex("ff0403e800106468");
+        QTest::newRow("read 16 from 2000") << true << 2000 << 16 << QByteArray::fromHex("ff0407d00010e495");
+        QTest::newRow("read 16 from 3000") << true << 3000 << 16 << QByteArray::fromHex("ff040bb800106619");
+        QTest::newRow("write 5555 to 2002")
+            << false << 2002 << 5555 << QByteArray::fromHex("ff0607d215b3727c");
+    }
+    void requests() {
+        QFETCH(bool, read);
+        QFETCH(int, reg);
+        QFETCH(int, word);
+        QFETCH(QByteArray, expected);
+        const auto f = read ? t_modbus_codec::read_request(255, 4, uint16_t(reg), uint16_t(word))
+                            : t_modbus_codec::write_request(255, 6, uint16_t(reg), uint16_t(word));
+        QCOMPARE(frame_bytes(f), expected);
+    }
+
+    void seal_writes_crc_low_byte_first() {
+        QByteArray f = QByteArray::fromHex("ff0607d215b30000");
+        QVERIFY(t_modbus_codec::seal(reinterpret_cast<uint8_t*>(f.data()), 8));
+        QCOMPARE(f, QByteArray::fromHex("ff0607d215b3727c"));
+        uint8_t one = 0x5A;
+        QVERIFY(!t_modbus_codec::seal(&one, 1));
+        QCOMPARE(one, uint8_t(0x5A));
+    }
+
+    void check_reply_data() {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("data_len");
+        QTest::addColumn<int>("exception_code"); // -1: not an exception
+        using C = t_modbus_codec::Check;
+        QTest::newRow("two registers") << kTwoRegs << int(C::Ok) << 4 << -1;
+        QTest::newRow("crc bytes swapped")
+            << QByteArray::fromHex("ff0404010203044445") << int(C::BadCrc) << 0 << -1;
+        QTest::newRow("one byte") << QByteArray::fromHex("ff") << int(C::TooShort) << 0 << -1;
+        QTest::newRow("empty") << QByteArray() << int(C::TooShort) << 0 << -1;
+        QTest::newRow("exception 2") << QByteArray::fromHex("ff8402a331") << int(C::Ok) << 0 << 2;
+        // The byte count claims 32 bytes, four arrived: only those four may be read.
+        QTest::newRow("byte count past the payload")
+            << QByteArray::fromHex("ff042000010002444d") << int(C::Ok) << 4 << -1;
+        // A CRC that checks over a payload too short for a header: no register in it.
+        QTest::newRow("unit and crc only") << QByteArray::fromHex("ffff00") << int(C::Ok) << 0 << -1;
+        QTest::newRow("crc of nothing") << QByteArray::fromHex("ffff") << int(C::Ok) << 0 << -1;
+    }
+    void check_reply() {
+        QFETCH(QByteArray, payload);
+        QFETCH(int, status);
+        QFETCH(int, data_len);
+        QFETCH(int, exception_code);
+        const auto r = t_modbus_codec::check_reply(bytes(payload), size_t(payload.size()));
+        QCOMPARE(int(r.status), status);
+        QCOMPARE(r.data_len, data_len);
+        QCOMPARE(r.exception, exception_code >= 0);
+        if (exception_code >= 0)
+            QCOMPARE(int(r.exception_code), exception_code);
+    }
+};
+ZM_TEST(ModbusCodecTest)
+
+class ModbusClientTest : public QObject {
+    Q_OBJECT
+  private slots:
+    // Steps: "open:<reg>" a read sent, "wait:<ms>" time passes, "tick" the idle expiry, "feed:<hex>" a
+    // received payload. Each delivery is noted as "<start_reg>/<register bytes>".
+    void transactions_data() {
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QStringList>("deliveries");
+        QTest::addColumn<QStringList>("logs");
+        const QString reply = "feed:" + QString(kTwoRegs.toHex());
+        QTest::newRow("answered once, the duplicate expired")
+            << qint64(1000) << "open:1000 wait:120 " + reply + " " + reply << QStringList{"1000/4"}
+            << QStringList{"Modbus packet parse OK. Len: 4; time: 120; start_reg: 1000",
+                           "Modbus transaction expired (modbus_req_time==0)"};
+        QTest::newRow("no read sent") << qint64(1000) << reply << QStringList{}
+                                      << QStringList{"Modbus transaction expired (modbus_req_time==0)"};
+        QTest::newRow("still open at 500 ms")
+            << qint64(1000) << "open:2000 wait:500 tick " + reply << QStringList{"2000/4"} << QStringList{};
+        QTest::newRow("forgotten after 501 ms")
+            << qint64(1000) << "open:2000 wait:501 tick " + reply << QStringList{}
+            << QStringList{"Modbus transaction expired (modbus_req_time==0)"};
+        QTest::newRow("a late reply answers the newer read")
+            << qint64(1000) << "open:1000 wait:500 open:2000 wait:300 tick " + reply << QStringList{"2000/4"}
+            << QStringList{"time: 300; start_reg: 2000"};
+        QTest::newRow("one byte leaves it open")
+            << qint64(1000) << "open:3000 feed:ff " + reply << QStringList{"3000/4"}
+            << QStringList{"Invalid modbus packet len: 1"};
+        QTest::newRow("swapped crc leaves it open")
+            << qint64(1000) << "open:3000 feed:ff0404010203044445 " + reply << QStringList{"3000/4"}
+            << QStringList{"Invalid modbus crc"};
+        QTest::newRow("exception reply closes it with no registers")
+            << qint64(1000) << "open:3000 feed:ff8402a331 " + reply << QStringList{"3000/0"}
+            << QStringList{"Modbus exception 2 at register 3000",
+                           "Modbus transaction expired (modbus_req_time==0)"};
+        QTest::newRow("byte count past the payload")
+            << qint64(1000) << "open:1000 feed:ff042000010002444d" << QStringList{"1000/4"}
+            << QStringList{"Modbus packet parse OK. Len: 32"};
+        // The clock is monotonic: a read sent just before midnight is answered 200 ms later, not -86 s.
+        QTest::newRow("across midnight") << qint64(86399900) << "open:1000 wait:200 tick " + reply
+                                         << QStringList{"1000/4"} << QStringList{"time: 200;"};
+    }
+    void transactions() {
+        QFETCH(qint64, start);
+        QFETCH(QString, steps);
+        QFETCH(QStringList, deliveries);
+        QFETCH(QStringList, logs);
+        LogCapture cap;
+        t_modbus_client client;
+        qint64 now = start;
+        QStringList got;
+        for (const QString& step : steps.split(' ', Qt::SkipEmptyParts)) {
+            const QString arg = step.section(':', 1);
+            if (step.startsWith("open:")) {
+                client.open(uint16_t(arg.toInt()), now);
+            } else if (step.startsWith("wait:")) {
+                now += arg.toInt();
+            } else if (step == "tick") {
+                client.expire(now);
+            } else {
+                const QByteArray p = QByteArray::fromHex(arg.toLatin1());
+                if (client.feed(bytes(p), p.size(), now)) {
+                    QVERIFY(!client.is_open());
+                    got << QString("%1/%2").arg(client.reply().start_reg).arg(client.reply().reg_bytes);
+                }
+            }
+        }
+        QCOMPARE(got, deliveries);
+        for (const QString& l : logs)
+            QVERIFY2(cap.contains(l), qPrintable(l));
+    }
+
+    void reply_words_as_received() {
+        t_modbus_client client;
+        client.open(1000, 1);
+        QVERIFY(client.feed(bytes(kTwoRegs), kTwoRegs.size(), 2));
+        const auto* b = reinterpret_cast<const uint8_t*>(client.reply().words);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(b), 4), QByteArray::fromHex("01020304"));
+    }
+};
+ZM_TEST(ModbusClientTest)
+#include "test_modbus.moc"
