@@ -80,9 +80,9 @@ const LLSTab::ParamField* LLSTab::field_of(uint16_t idx) const {
 
 void LLSTab::set_controls_enabled(bool on) {
     const QList<QWidget*> buttons = {
-        ui->btn_calibrate_empty,  ui->btn_calibrate_full, ui->btn_calibrate_auto,
-        ui->btn_save_changes,     ui->btn_cancel_changes, ui->btn_ct_add_record,
-        ui->btn_ct_remove_record, ui->btn_fw_update,      ui->btn_network_settings,
+        ui->btn_calibrate_empty,  ui->btn_calibrate_full, ui->btn_calibrate_auto,   ui->btn_save_changes,
+        ui->btn_cancel_changes,   ui->btn_ct_add_record,  ui->btn_ct_remove_record, ui->btn_fw_update,
+        ui->btn_network_settings, ui->btn_ct_export_csv,  ui->btn_ct_import_csv,
     };
     for (QWidget* w : buttons)
         w->setEnabled(on);

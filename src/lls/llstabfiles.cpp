@@ -1,0 +1,110 @@
+// The sensor tab's file commands: the calibration table as CSV.
+#include "common/bytes.h"
+#include "common/prompts.h"
+#include "common/userfiles.h"
+#include "lls/llstab.h"
+#include "ui_llstab.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+using namespace zm;
+
+bool LLSTab::read_ct_table(QVector<int>* numbers, QVector<t_ct_row>* rows) const {
+    numbers->clear();
+    rows->clear();
+    for (uint8_t idx : {LLS_P_CT_PART1, LLS_P_CT_PART2}) {
+        const auto it = params.find(idx);
+        if (it == params.end())
+            return false;
+        t_ct_record rec[LLS_CT_RECORDS_PER_PART];
+        decode_ct_part(it->second, rec);
+        const int first = idx == LLS_P_CT_PART1 ? 0 : LLS_CT_RECORDS_PER_PART;
+        for (int k = 0; k < LLS_CT_RECORDS_PER_PART; ++k) {
+            if (rec[k].empty())
+                continue;
+            numbers->append(first + k);
+            rows->append({rec[k].value, rec[k].volume});
+        }
+    }
+    return true;
+}
+
+void LLSTab::on_btn_ct_export_csv_clicked() {
+    QVector<int> numbers;
+    QVector<t_ct_row> rows;
+    if (!read_ct_table(&numbers, &rows))
+        return;
+    const QString file = ask_save_file_name(this, tr("Экспорт калибровочной таблицы"),
+                                            tr("Файлы CSV (*.csv)"), QStringLiteral("csv"));
+    if (file.isEmpty())
+        return;
+    QString error;
+    if (!write_user_file(file, t_calibration_csv::format(rows), &error)) {
+        prompts().critical(this, tr("Экспорт CSV"), error);
+        return;
+    }
+    qDebug().noquote() << "CT exported, rows: " + QString::number(rows.size());
+    ui->lbl_info->setText(tr("Калибровочная таблица записана в файл %1").arg(QFileInfo(file).fileName()));
+}
+
+void LLSTab::on_btn_ct_import_csv_clicked() {
+    QVector<int> numbers;
+    QVector<t_ct_row> current;
+    if (!read_ct_table(&numbers, &current))
+        return;
+    const QString file = prompts().get_open_file_name(this, tr("Импорт калибровочной таблицы"), QString(),
+                                                      tr("Файлы CSV (*.csv);;Все файлы (*)"));
+    if (file.isEmpty())
+        return;
+    QByteArray data;
+    QString error;
+    if (!read_user_file(file, t_calibration_csv::FILE_MAX, &data, &error)) {
+        prompts().critical(this, tr("Импорт CSV"), error);
+        return;
+    }
+    const t_calibration_csv::Parsed parsed = t_calibration_csv::parse(data, t_calibration_csv::LLS_ROWS_MAX);
+    if (!parsed.ok) {
+        qDebug().noquote() << "CT import refused: " + parsed.message();
+        prompts().critical(this, tr("Импорт CSV"),
+                           tr("Файл %1 не принят, в датчик ничего не записано.\n%2")
+                               .arg(QFileInfo(file).fileName(), parsed.message()));
+        return;
+    }
+    const t_calibration_csv::Diff d = t_calibration_csv::diff(current, parsed.rows);
+    if (d.empty()) {
+        prompts().information(this, tr("Импорт CSV"), tr("Таблица в файле совпадает с таблицей датчика"));
+        return;
+    }
+    if (prompts().question(this, tr("Импорт CSV"), t_calibration_csv::describe(d, current),
+                           QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    // The question's event loop keeps polling: the sensor may have been lost, or its table re-read, in the
+    // meantime. Record numbers are only good for the table they were taken from.
+    QVector<int> numbers_now;
+    QVector<t_ct_row> current_now;
+    if (!read_ct_table(&numbers_now, &current_now) || numbers_now != numbers || !(current_now == current)) {
+        prompts().critical(this, tr("Импорт CSV"),
+                           tr("Калибровочная таблица датчика изменилась, в датчик ничего не записано"));
+        return;
+    }
+    qDebug().noquote() << "CT import: remove " + QString::number(d.remove.size()) + ", add " +
+                              QString::number(d.add.size());
+    for (int i : d.remove) {
+        t_param_value pv;
+        pv.idx = LLS_P_REMOVE_CT_REC_CMD;
+        pv.len = 2;
+        pv.set_number(static_cast<quint32>(numbers[i]));
+        emit_write(pv);
+    }
+    for (const t_ct_row& r : d.add) {
+        t_param_value pv;
+        pv.idx = LLS_P_ADD_CT_REC_CMD;
+        pv.len = 4;
+        put_u16(pv.value, r.reading);
+        put_u16(pv.value + 2, r.volume);
+        emit_write(pv);
+    }
+    emit get_param_value(sensor_address, LLS_P_CT_PART1);
+    emit get_param_value(sensor_address, LLS_P_CT_PART2);
+}
