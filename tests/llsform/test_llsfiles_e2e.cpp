@@ -2,7 +2,10 @@
 #include "support/scripted_prompts.h"
 #include "support/test_registry.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,7 +58,9 @@ class LLSFilesE2ETest : public QObject {
             full += QByteArray::number(100 + i * 200) + "," + QByteArray::number(i * 10) + "\n";
             full_table << QString("%1;%2").arg(100 + i * 200).arg(i * 10);
         }
-        QStringList frames(5, "W21@5");
+        QStringList frames;
+        for (int i = 0; i < 5; ++i)
+            frames << "W21@5";
         for (int i = 0; i < 16; ++i)
             frames << "W20@5";
         frames << "R7@5"
@@ -78,6 +83,43 @@ class LLSFilesE2ETest : public QObject {
         QVERIFY(rig.form.queue().isEmpty());
         QCOMPARE(table_of(rig.line.sensors().front()), table);
         QCOMPARE(table_of(rig.tab->findChild<QTableWidget*>("tw_calibration_table")), table);
+        QCOMPARE(prompts.count("critical"), 0);
+    }
+
+    // A depot's story: one sensor set up and saved as a profile, the profile applied to a sensor with other
+    // values. Exactly the parameters that differ are written, and afterwards the second sensor holds the
+    // first one's settings.
+    void profile_sends_exactly_the_differences() {
+        zmtest::ScriptedPrompts prompts;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("depot.json");
+        QueueRig first;
+        first.tab->findChild<QComboBox*>("cb_level_max")->setEditText("1023");
+        first.tab->findChild<QComboBox*>("cb_avg_mode")->setCurrentIndex(1);
+        first.tab->findChild<QLineEdit*>("le_freq_max")->setText("16000");
+        first.tab->on_btn_save_changes_clicked();
+        first.settle();
+        prompts.on_dialog = [path](QDialog* d) {
+            qobject_cast<QFileDialog*>(d)->selectFile(path);
+            return int(QDialog::Accepted);
+        };
+        first.tab->on_btn_profile_save_clicked();
+        QVERIFY(QFile::exists(path));
+
+        QueueRig second;
+        second.recording = true;
+        prompts.files << path;
+        prompts.answers << QMessageBox::Yes;
+        second.tab->on_btn_profile_apply_clicked();
+        second.settle();
+        QCOMPARE(second.sent, (QStringList{"W5@5", "W10@5", "W13@5"}));
+        QVERIFY(second.form.queue().isEmpty());
+        const LLSSimSensor& a = first.line.sensors().front();
+        const LLSSimSensor& b = second.line.sensors().front();
+        for (uint8_t idx : t_lls_profile::indices())
+            QCOMPARE(b.param(idx).number(), a.param(idx).number());
+        QCOMPARE(b.param(zm::LLS_P_PERIOD_MAX).number(), qint64(1000)); // 16000000 / 16000
+        QCOMPARE(second.tab->findChild<QLineEdit*>("le_freq_max")->text(), QString("16000"));
         QCOMPARE(prompts.count("critical"), 0);
     }
 };
