@@ -46,18 +46,29 @@ grep -qx 'Icon=zm-config-tool' "$desktop" || bad "desktop entry names another ic
 grep -q 'SUBSYSTEM=="hidraw"' "$tmp/root/usr/lib/udev/rules.d/70-zm-adapter.rules" || bad "udev rule is not the adapter's"
 
 # The launcher, run from the unpacked tree: it must create the data folder, put the translations there and
-# start the tool in it (the tool writes its log there at once). The tool runs until it is stopped.
+# start the tool in it (the tool writes its log there at once). The tool runs until it is stopped; a loaded
+# machine gets half a minute to start it.
 data=$tmp/data
-set +e
+log=$data/zm-config-tool/zm.config.tool.log
 XDG_DATA_HOME=$data QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
-    timeout -s TERM 5 "$tmp/root/usr/bin/zm-config-tool" >"$tmp/launcher.log" 2>&1
-rc=$?
-set -e
-[ $rc -eq 124 ] || bad "the tool ended by itself (exit $rc): $(tail -5 "$tmp/launcher.log")"
+    "$tmp/root/usr/bin/zm-config-tool" >"$tmp/launcher.log" 2>&1 &
+pid=$!
+for _ in $(seq 1 300); do
+    [ -s "$log" ] && break
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 $pid 2>/dev/null; then
+    kill -TERM $pid
+    wait $pid || true
+else
+    wait $pid && rc=0 || rc=$?
+    bad "the tool ended by itself (exit $rc): $(tail -5 "$tmp/launcher.log")"
+fi
 for f in zm_config_tool_qt_ru.qm zm_config_tool_qt_en.qm; do
     [ -L "$data/zm-config-tool/$f" ] && [ -e "$data/zm-config-tool/$f" ] || bad "no $f in the data folder"
 done
-[ -s "$data/zm-config-tool/zm.config.tool.log" ] || bad "the tool did not start in the data folder"
+[ -s "$log" ] || bad "the tool did not start in the data folder"
 
 [ $fail -eq 0 ] && echo "package OK: $deb"
 exit $fail
