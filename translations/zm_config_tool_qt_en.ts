@@ -89,6 +89,13 @@
     </message>
 </context>
 <context>
+    <name>LLSLiveChart</name>
+    <message>
+        <source>с</source>
+        <translation>s</translation>
+    </message>
+</context>
+<context>
     <name>LLSNetworkDialog</name>
     <message>
         <source>Dialog</source>
@@ -386,6 +393,84 @@ changes</translation>
     <message>
         <source>Обновить прошивку?</source>
         <translation>Update the firmware?</translation>
+    </message>
+    <message>
+        <source>Экспорт CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>Импорт CSV</source>
+        <translation>Import CSV</translation>
+    </message>
+    <message>
+        <source>Сохранить профиль</source>
+        <translation>Save profile</translation>
+    </message>
+    <message>
+        <source>Применить профиль</source>
+        <translation>Apply profile</translation>
+    </message>
+    <message>
+        <source>Пауза</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Экспорт калибровочной таблицы</source>
+        <translation>Export calibration table</translation>
+    </message>
+    <message>
+        <source>Файлы CSV (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>Калибровочная таблица записана в файл %1</source>
+        <translation>Calibration table written to file %1</translation>
+    </message>
+    <message>
+        <source>Импорт калибровочной таблицы</source>
+        <translation>Import calibration table</translation>
+    </message>
+    <message>
+        <source>Файлы CSV (*.csv);;Все файлы (*)</source>
+        <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Файл %1 не принят, в датчик ничего не записано.
+%2</source>
+        <translation>File %1 was not accepted, nothing was written to the sensor.
+%2</translation>
+    </message>
+    <message>
+        <source>Таблица в файле совпадает с таблицей датчика</source>
+        <translation>The table in the file matches the sensor's table</translation>
+    </message>
+    <message>
+        <source>Калибровочная таблица датчика изменилась, в датчик ничего не записано</source>
+        <translation>The sensor's calibration table has changed, nothing was written to the sensor</translation>
+    </message>
+    <message>
+        <source>Профили датчика (*.json)</source>
+        <translation>Sensor profiles (*.json)</translation>
+    </message>
+    <message>
+        <source>Профиль датчика</source>
+        <translation>Sensor profile</translation>
+    </message>
+    <message>
+        <source>Профиль датчика записан в файл %1</source>
+        <translation>Sensor profile written to file %1</translation>
+    </message>
+    <message>
+        <source>Профили датчика (*.json);;Все файлы (*)</source>
+        <translation>Sensor profiles (*.json);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Настройки датчика уже совпадают с профилем</source>
+        <translation>The sensor's settings already match the profile</translation>
+    </message>
+    <message>
+        <source>Настройки датчика изменились, в датчик ничего не записано</source>
+        <translation>The sensor's settings have changed, nothing was written to the sensor</translation>
     </message>
 </context>
 <context>
@@ -941,6 +1026,57 @@ changes</translation>
     </message>
 </context>
 <context>
+    <name>t_calibration_csv</name>
+    <message>
+        <source>Строка %1: %2</source>
+        <translation>Line %1: %2</translation>
+    </message>
+    <message>
+        <source>Файл слишком большой для калибровочной таблицы</source>
+        <translation>The file is too large for a calibration table</translation>
+    </message>
+    <message>
+        <source>ожидаются два значения (показания и объем) через ";" или ","</source>
+        <translation>two values (reading and volume) separated by ";" or "," are expected</translation>
+    </message>
+    <message>
+        <source>показания "%1" не целое число от 0 до %2</source>
+        <translation>reading "%1" is not a whole number from 0 to %2</translation>
+    </message>
+    <message>
+        <source>объем "%1" не целое число от 0 до %2</source>
+        <translation>volume "%1" is not a whole number from 0 to %2</translation>
+    </message>
+    <message>
+        <source>показания %1 уже есть в строке %2</source>
+        <translation>reading %1 is already on line %2</translation>
+    </message>
+    <message>
+        <source>в таблице не может быть больше %1 строк</source>
+        <translation>the table cannot have more than %1 rows</translation>
+    </message>
+    <message>
+        <source>В файле нет строк калибровочной таблицы</source>
+        <translation>The file has no calibration table rows</translation>
+    </message>
+    <message>
+        <source>№%1 (%2)</source>
+        <translation>#%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Будут удалены записи: %1</source>
+        <translation>Records to be removed: %1</translation>
+    </message>
+    <message>
+        <source>Будут добавлены записи: %1</source>
+        <translation>Records to be added: %1</translation>
+    </message>
+    <message>
+        <source>Записать калибровочную таблицу в датчик?</source>
+        <translation>Write the calibration table to the sensor?</translation>
+    </message>
+</context>
+<context>
     <name>t_fw_file</name>
     <message>
         <source>Файл прошивки отсутствует.</source>
@@ -960,6 +1096,49 @@ changes</translation>
     </message>
 </context>
 <context>
+    <name>t_lls_profile</name>
+    <message>
+        <source>Файл слишком большой для профиля датчика</source>
+        <translation>The file is too large for a sensor profile</translation>
+    </message>
+    <message>
+        <source>Файл не является профилем датчика: %1 (символ %2)</source>
+        <translation>The file is not a sensor profile: %1 (character %2)</translation>
+    </message>
+    <message>
+        <source>Файл не является профилем датчика: ожидается объект JSON</source>
+        <translation>The file is not a sensor profile: a JSON object is expected</translation>
+    </message>
+    <message>
+        <source>%1 = %2 (допустимо %3..%4)</source>
+        <translation>%1 = %2 (allowed %3..%4)</translation>
+    </message>
+    <message>
+        <source>%1 = %2 (датчик не принимает этот параметр)</source>
+        <translation>%1 = %2 (the sensor does not take this parameter)</translation>
+    </message>
+    <message>
+        <source>Неизвестные параметры: %1</source>
+        <translation>Unknown parameters: %1</translation>
+    </message>
+    <message>
+        <source>Недопустимые значения: %1</source>
+        <translation>Invalid values: %1</translation>
+    </message>
+    <message>
+        <source>В профиле нет ни одного параметра</source>
+        <translation>The profile holds no parameters</translation>
+    </message>
+    <message>
+        <source>Будут изменены параметры:</source>
+        <translation>Parameters to be changed:</translation>
+    </message>
+    <message>
+        <source>Записать профиль в датчик?</source>
+        <translation>Write the profile to the sensor?</translation>
+    </message>
+</context>
+<context>
     <name>zm::FwSender</name>
     <message>
         <source>Файл прошивки пуст.</source>
@@ -976,6 +1155,17 @@ changes</translation>
     <message>
         <source>Связь прервалась при передаче данных (смещение %1).</source>
         <translation>The link failed while sending data (offset %1).</translation>
+    </message>
+</context>
+<context>
+    <name>zm::userfiles</name>
+    <message>
+        <source>Не удалось открыть файл %1: %2</source>
+        <translation>Could not open file %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось записать файл %1: %2</source>
+        <translation>Could not write file %1: %2</translation>
     </message>
 </context>
 </TS>

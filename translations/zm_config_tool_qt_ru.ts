@@ -90,6 +90,13 @@
     </message>
 </context>
 <context>
+    <name>LLSLiveChart</name>
+    <message>
+        <source>с</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>LLSNetworkDialog</name>
     <message>
         <source>Dialog</source>
@@ -384,6 +391,83 @@
     </message>
     <message>
         <source>Обновить прошивку?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Экспорт CSV</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Импорт CSV</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сохранить профиль</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Применить профиль</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пауза</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Экспорт калибровочной таблицы</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файлы CSV (*.csv)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Калибровочная таблица записана в файл %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Импорт калибровочной таблицы</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файлы CSV (*.csv);;Все файлы (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файл %1 не принят, в датчик ничего не записано.
+%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Таблица в файле совпадает с таблицей датчика</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Калибровочная таблица датчика изменилась, в датчик ничего не записано</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профили датчика (*.json)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профиль датчика</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профиль датчика записан в файл %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профили датчика (*.json);;Все файлы (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Настройки датчика уже совпадают с профилем</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Настройки датчика изменились, в датчик ничего не записано</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -938,6 +1022,57 @@
     </message>
 </context>
 <context>
+    <name>t_calibration_csv</name>
+    <message>
+        <source>Строка %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файл слишком большой для калибровочной таблицы</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ожидаются два значения (показания и объем) через &quot;;&quot; или &quot;,&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>показания &quot;%1&quot; не целое число от 0 до %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>объем &quot;%1&quot; не целое число от 0 до %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>показания %1 уже есть в строке %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>в таблице не может быть больше %1 строк</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>В файле нет строк калибровочной таблицы</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>№%1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Будут удалены записи: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Будут добавлены записи: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Записать калибровочную таблицу в датчик?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>t_fw_file</name>
     <message>
         <source>Файл прошивки отсутствует.</source>
@@ -957,6 +1092,49 @@
     </message>
 </context>
 <context>
+    <name>t_lls_profile</name>
+    <message>
+        <source>Файл слишком большой для профиля датчика</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файл не является профилем датчика: %1 (символ %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файл не является профилем датчика: ожидается объект JSON</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 = %2 (допустимо %3..%4)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 = %2 (датчик не принимает этот параметр)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Неизвестные параметры: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Недопустимые значения: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>В профиле нет ни одного параметра</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Будут изменены параметры:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Записать профиль в датчик?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>zm::FwSender</name>
     <message>
         <source>Файл прошивки пуст.</source>
@@ -972,6 +1150,17 @@
     </message>
     <message>
         <source>Связь прервалась при передаче данных (смещение %1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>zm::userfiles</name>
+    <message>
+        <source>Не удалось открыть файл %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось записать файл %1: %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
