@@ -39,6 +39,12 @@ ZMBLEDevice::ZMBLEDevice(QWidget* parent)
     epoch_base_s = QDateTime::currentSecsSinceEpoch();
     mono_base_ms = zm::now_ms();
     cmd_dialog.setModal(true);
+    repaint_timer.setSingleShot(true);
+    repaint_timer.setInterval(REPAINT_MS);
+    connect(&repaint_timer, &QTimer::timeout, this, [this] {
+        ui->tw_device_list->setUpdatesEnabled(true);
+        ui->lv_ble_data->setUpdatesEnabled(true);
+    });
 
     connect(&ble_sm, &t_ble_sm::send_ble_request, this, &ZMBLEDevice::on_send_ble_request);
     connect(&ble_sm, &t_ble_sm::on_complete, this, &ZMBLEDevice::on_sm_complete);
@@ -108,10 +114,19 @@ void ZMBLEDevice::handle_device_report(const zm::t_ble_cfg_data_struct* rec) {
     const std::optional<zm::t_ble_data_rec> r = zm::decode_ble_device_report(rec->body, len);
     if (!r)
         return;
+    hold_repaints();
     add_data_line(line + QLatin1Char(' ') + zm::ble_report_name(rec->body, len));
     if (r->csv)
         write_csv(*r);
     show_record(*r);
+}
+
+void ZMBLEDevice::hold_repaints() {
+    if (repaint_timer.isActive())
+        return;
+    ui->tw_device_list->setUpdatesEnabled(false);
+    ui->lv_ble_data->setUpdatesEnabled(false);
+    repaint_timer.start();
 }
 
 void ZMBLEDevice::add_data_line(const QString& line) {
@@ -133,20 +148,29 @@ void ZMBLEDevice::write_csv(const zm::t_ble_data_rec& rec) {
 }
 
 void ZMBLEDevice::show_record(const zm::t_ble_data_rec& rec) {
-    QTableWidget* t = ui->tw_device_list;
-    SortingPause pause(t);
+    // Cells are written through their own items, never by row number: wherever the table moves the row
+    // while it keeps itself sorted, all nine cells of a device move together. Only the sort column's
+    // change moves a row, and then only that row, so no report re-sorts the whole list.
     auto it = rows.find(rec.mac_str);
-    if (it == rows.end()) {
-        const int r = t->rowCount();
-        t->insertRow(r);
-        t_row row;
-        for (int c = 0; c < COLUMN_COUNT; ++c) {
-            row.cells[c] = new QTableWidgetItem();
-            t->setItem(r, c, row.cells[c]);
-        }
-        it = rows.insert(rec.mac_str, row);
+    if (it != rows.end()) {
+        write_row(*it, rec);
+        return;
     }
-    write_row(*it, rec);
+    t_row row;
+    for (QTableWidgetItem*& c : row.cells)
+        c = new QTableWidgetItem();
+    write_row(row, rec);
+    QTableWidget* t = ui->tw_device_list;
+    const int r = t->rowCount();
+    t->insertRow(r);
+    // The sort column last: setting it moves the whole row into place.
+    const int sort_col = t->isSortingEnabled() ? t->horizontalHeader()->sortIndicatorSection() : -1;
+    for (int c = 0; c < COLUMN_COUNT; ++c)
+        if (c != sort_col)
+            t->setItem(r, c, row.cells[c]);
+    if (sort_col >= 0 && sort_col < COLUMN_COUNT)
+        t->setItem(r, sort_col, row.cells[sort_col]);
+    rows.insert(rec.mac_str, row);
 }
 
 void ZMBLEDevice::write_row(t_row& row, const zm::t_ble_data_rec& rec) {

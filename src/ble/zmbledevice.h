@@ -9,6 +9,7 @@
 #include "devices/zmbasedevice.h"
 
 #include <QHash>
+#include <QTimer>
 #include <QVector>
 #include <memory>
 
@@ -35,7 +36,10 @@ class ZMBLEDevice : public ZMBaseDevice {
     static constexpr int COLUMN_COUNT = 9;
     // Lines kept in the report list: at a busy depot hundreds of devices report every second, and a list
     // that only grows would eat the memory of a tool left running all day.
-    static constexpr int DATA_LINES_MAX = 5000;
+    static constexpr int DATA_LINES_MAX = 1000;
+    // The list and the table are repainted at most this often while reports pour in: painting a row per
+    // report would take more than the reports themselves.
+    static constexpr int REPAINT_MS = 50;
 
     explicit ZMBLEDevice(QWidget* parent = nullptr);
     ~ZMBLEDevice() override;
@@ -82,6 +86,7 @@ class ZMBLEDevice : public ZMBaseDevice {
     // The answer to the command in progress; false when the device refused it.
     bool process_reply(const uint8_t* data, int len);
     void add_data_line(const QString& line);
+    void hold_repaints();
     // Seconds since the epoch, advanced by the monotonic clock from the form's creation, so that the age
     // column neither jumps with the wall clock nor needs a real second to pass in tests.
     qint64 epoch_seconds() const;
@@ -99,4 +104,5 @@ class ZMBLEDevice : public ZMBaseDevice {
     QHash<QString, t_row> rows; // by the MAC text of column 0
     qint64 epoch_base_s = 0;
     qint64 mono_base_ms = 0;
+    QTimer repaint_timer;
 };
