@@ -14,8 +14,8 @@
 #include <QTableWidgetItem>
 
 namespace {
-// Sorting is switched off while a record is written and back on after it, so that the table cannot
-// move the row between two of its cells; with sorting off the indicator is kept as the user set it.
+// Sorting switched off for a batch of changes and back on after it: the table is then sorted once for
+// the batch instead of moving a row for every cell, and comes back sorted as the user left it.
 class SortingPause {
   public:
     explicit SortingPause(QTableWidget* t) : table(t), was_on(t->isSortingEnabled()) {
