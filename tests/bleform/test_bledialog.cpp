@@ -243,7 +243,7 @@ class BLEDialogTest : public QObject {
         QCOMPARE(ct->columnWidth(0), 120);
         for (int i = 0; i < 14; ++i)
             r.dlg->add_ct_point({i, uint16_t(i < 4 ? 100 * i : 65535), uint16_t(10 * i)});
-        r.dlg->add_ct_point({14, 65535, 0}); // part 2: an empty first slot leaves no gap
+        r.dlg->add_ct_point({14, 65535, 0}); // the second half: an empty first slot leaves no gap
         r.dlg->add_ct_point({15, 900, 90});
         QCOMPARE(ct->rowCount(), 5);
         QCOMPARE(ct->item(4, 0)->text(), QString("900"));
@@ -259,7 +259,7 @@ class BLEDialogTest : public QObject {
         r.click("btn_ct_remove_record");
         QCOMPARE(r.emitted, QStringList{"remove:2"});
 
-        // Part 1 read again, all slots empty: a fresh, empty table.
+        // The first half read again, all slots empty: a fresh, empty table.
         r.dlg->add_ct_point({0, 65535, 0});
         QCOMPARE(ct->rowCount(), 0);
     }
