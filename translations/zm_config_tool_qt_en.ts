@@ -1,6 +1,309 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="en_US" sourcelanguage="ru_RU">
 <context>
+    <name>BLECommandDialog</name>
+    <message>
+        <source>Параметры BLE ДУТа</source>
+        <translation>BLE fuel sensor settings</translation>
+    </message>
+    <message>
+        <source>Данные ДУТ</source>
+        <translation>Sensor data</translation>
+    </message>
+    <message>
+        <source>Произвольная команда:</source>
+        <translation>Custom command:</translation>
+    </message>
+    <message>
+        <source>Выполнить</source>
+        <translation>Execute</translation>
+    </message>
+    <message>
+        <source>Длина ДУТ:</source>
+        <translation>Sensor length:</translation>
+    </message>
+    <message>
+        <source>Частота при минимальном уровне:</source>
+        <translation>Frequency at the minimum level:</translation>
+    </message>
+    <message>
+        <source>Частота при максимальном уровне:</source>
+        <translation>Frequency at the maximum level:</translation>
+    </message>
+    <message>
+        <source>Показания при минимальном уровне:</source>
+        <translation>Reading at the minimum level:</translation>
+    </message>
+    <message>
+        <source>Показания при максимальном уровне:</source>
+        <translation>Reading at the maximum level:</translation>
+    </message>
+    <message>
+        <source>Эмуляция ЭСКОРТ:</source>
+        <translation>ESCORT emulation:</translation>
+    </message>
+    <message>
+        <source>Номер ЭСКОРТ:</source>
+        <translation>ESCORT number:</translation>
+    </message>
+    <message>
+        <source>Коэффициент фильтрации (0-30):</source>
+        <translation>Filtering coefficient (0-30):</translation>
+    </message>
+    <message>
+        <source>0 — фильтрация выключена; 1-30 — число усредняемых или фильтруемых отсчётов</source>
+        <translation>0 switches filtering off; 1-30 is the number of samples averaged or filtered</translation>
+    </message>
+    <message>
+        <source>Тип фильтра:</source>
+        <translation>Filter type:</translation>
+    </message>
+    <message>
+        <source>Усреднение</source>
+        <translation>Averaging</translation>
+    </message>
+    <message>
+        <source>Медианный</source>
+        <translation>Median</translation>
+    </message>
+    <message>
+        <source>Коэффициент термокомпенсации:</source>
+        <translation>Thermal compensation coefficient:</translation>
+    </message>
+    <message>
+        <source>Для метода 1 рекомендуемое значение 735, для метода 2 — от 300 до 550 (оптимально 337)</source>
+        <translation>For method 1 the recommended value is 735, for method 2 from 300 to 550 (optimum 337)</translation>
+    </message>
+    <message>
+        <source>Метод термокоменсации:</source>
+        <translation>Thermal compensation method:</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Метод 1</source>
+        <translation>Method 1</translation>
+    </message>
+    <message>
+        <source>Метод 2</source>
+        <translation>Method 2</translation>
+    </message>
+    <message>
+        <source>Время работы с момента включения:</source>
+        <translation>Time since power-on:</translation>
+    </message>
+    <message>
+        <source>Версия прошивки:</source>
+        <translation>Firmware version:</translation>
+    </message>
+    <message>
+        <source>Аппаратная версия:</source>
+        <translation>Hardware version:</translation>
+    </message>
+    <message>
+        <source>Откалибровать пустой</source>
+        <translation>Calibrate empty</translation>
+    </message>
+    <message>
+        <source>Откалибровать полный</source>
+        <translation>Calibrate full</translation>
+    </message>
+    <message>
+        <source>Откалибровать авто</source>
+        <translation>Calibrate automatically</translation>
+    </message>
+    <message>
+        <source>Сохранить настройки</source>
+        <translation>Save settings</translation>
+    </message>
+    <message>
+        <source>Отменить изменения</source>
+        <translation>Discard changes</translation>
+    </message>
+    <message>
+        <source>Задать пароли</source>
+        <translation>Set passwords</translation>
+    </message>
+    <message>
+        <source>Изменить пароли</source>
+        <translation>Change passwords</translation>
+    </message>
+    <message>
+        <source>Калибровочная таблица:</source>
+        <translation>Calibration table:</translation>
+    </message>
+    <message>
+        <source>Показания ДУТа, ед</source>
+        <translation>Sensor reading, units</translation>
+    </message>
+    <message>
+        <source>Объем, л</source>
+        <translation>Volume, l</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source> Текущие данные </source>
+        <translation> Current data </translation>
+    </message>
+    <message>
+        <source>Уровень:</source>
+        <translation>Level:</translation>
+    </message>
+    <message>
+        <source>Период:</source>
+        <translation>Period:</translation>
+    </message>
+    <message>
+        <source>Частота:</source>
+        <translation>Frequency:</translation>
+    </message>
+    <message>
+        <source>Темп-ра:</source>
+        <translation>Temp.:</translation>
+    </message>
+    <message>
+        <source>Батарея:</source>
+        <translation>Battery:</translation>
+    </message>
+    <message>
+        <source>Обновить данные</source>
+        <translation>Update data</translation>
+    </message>
+    <message>
+        <source>Имя</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Тип</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Уровень</source>
+        <translation>Level</translation>
+    </message>
+    <message>
+        <source>Частота</source>
+        <translation>Frequency</translation>
+    </message>
+    <message>
+        <source>Температура</source>
+        <translation>Temperature</translation>
+    </message>
+    <message>
+        <source>Батарея</source>
+        <translation>Battery</translation>
+    </message>
+    <message>
+        <source>Время обновления</source>
+        <translation>Update time</translation>
+    </message>
+    <message>
+        <source>Адрес</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Привязать</source>
+        <translation>Bind</translation>
+    </message>
+    <message>
+        <source>Отвязать</source>
+        <translation>Unbind</translation>
+    </message>
+    <message>
+        <source>Скорость RS485:</source>
+        <translation>RS485 speed:</translation>
+    </message>
+    <message>
+        <source>Использовать порт RS232:</source>
+        <translation>Use the RS232 port:</translation>
+    </message>
+    <message>
+        <source>Скорость RS232:</source>
+        <translation>RS232 speed:</translation>
+    </message>
+    <message>
+        <source>Калибровка пустого уровня</source>
+        <translation>Empty level calibration</translation>
+    </message>
+    <message>
+        <source>Введите значение пустого уровня:</source>
+        <translation>Enter the empty level value:</translation>
+    </message>
+    <message>
+        <source>Калибровка полного уровня</source>
+        <translation>Full level calibration</translation>
+    </message>
+    <message>
+        <source>Введите значение полного уровня:</source>
+        <translation>Enter the full level value:</translation>
+    </message>
+    <message>
+        <source>Автоматическая калибровка</source>
+        <translation>Automatic calibration</translation>
+    </message>
+    <message>
+        <source>Введите значение полного уровня (л):</source>
+        <translation>Enter the full level value (l):</translation>
+    </message>
+    <message>
+        <source>Выполняем команду %1</source>
+        <translation>Executing command %1</translation>
+    </message>
+    <message>
+        <source>Удаление записи калибровочной таблицы</source>
+        <translation>Remove calibration table record</translation>
+    </message>
+    <message>
+        <source>Удалить запись №%1 в калибровочной таблице?</source>
+        <translation>Remove record #%1 from the calibration table?</translation>
+    </message>
+    <message>
+        <source>Привязка датчика</source>
+        <translation>Sensor binding</translation>
+    </message>
+    <message>
+        <source>Введите адрес (1-254):</source>
+        <translation>Enter the address (1-254):</translation>
+    </message>
+    <message>
+        <source>Ошибка датчика</source>
+        <translation>Sensor error</translation>
+    </message>
+    <message>
+        <source>Данный датчик не привязан к адресу</source>
+        <translation>This sensor is not bound to an address</translation>
+    </message>
+    <message>
+        <source>Отвязка датчика</source>
+        <translation>Sensor unbinding</translation>
+    </message>
+    <message>
+        <source>Отвязать датчик %1 от адреса %2?</source>
+        <translation>Unbind sensor %1 from address %2?</translation>
+    </message>
+    <message>
+        <source>Ввести пароли</source>
+        <translation>Enter passwords</translation>
+    </message>
+    <message>
+        <source>Изменение паролей</source>
+        <translation>Changing passwords</translation>
+    </message>
+    <message>
+        <source>Изменить пароли (пустое поле оставляет пароль без изменений)?</source>
+        <translation>Change the passwords (an empty field leaves that password unchanged)?</translation>
+    </message>
+</context>
+<context>
     <name>BLECommands</name>
     <message>
         <source>Команда длиннее %1 символов и не отправлена: %2</source>
@@ -474,6 +777,25 @@ changes</translation>
     </message>
 </context>
 <context>
+    <name>PasswordDialog</name>
+    <message>
+        <source>Пароль пользователя:</source>
+        <translation>User password:</translation>
+    </message>
+    <message>
+        <source>Мастер пароль:</source>
+        <translation>Master password:</translation>
+    </message>
+    <message>
+        <source>Показать пароли</source>
+        <translation>Show passwords</translation>
+    </message>
+    <message>
+        <source>Использовать по-умолчанию</source>
+        <translation>Use as default</translation>
+    </message>
+</context>
+<context>
     <name>SerialSetupDialog</name>
     <message>
         <source>Dialog</source>
@@ -569,6 +891,80 @@ changes</translation>
     <message>
         <source>Отвязать датчик %1 от адреса %2?</source>
         <translation>Unbind sensor %1 from address %2?</translation>
+    </message>
+</context>
+<context>
+    <name>ZMBLEDevice</name>
+    <message>
+        <source>Установка связи... MAC: %1; device_type: %2; address_type: %3</source>
+        <translation>Connecting... MAC: %1; device_type: %2; address_type: %3</translation>
+    </message>
+    <message>
+        <source>Отправка команды: %1</source>
+        <translation>Sending command: %1</translation>
+    </message>
+    <message>
+        <source>Таймаут ожидания выполнения команды</source>
+        <translation>Timed out waiting for the command to complete</translation>
+    </message>
+    <message>
+        <source>Соединение прервано</source>
+        <translation>Connection lost</translation>
+    </message>
+    <message>
+        <source>Соединение установлено</source>
+        <translation>Connection established</translation>
+    </message>
+    <message>
+        <source>Соединение не установлено</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>Предидущая команда не выполнена</source>
+        <translation>The previous command has not completed</translation>
+    </message>
+    <message>
+        <source>Команда выполнена успешно. Длина данных: %1; тип данных: %2 данные: %3</source>
+        <translation>Command completed. Data length: %1; data type: %2 data: %3</translation>
+    </message>
+</context>
+<context>
+    <name>ZMBLEDeviceForm</name>
+    <message>
+        <source>Имя</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Уровень топлива</source>
+        <translation>Fuel level</translation>
+    </message>
+    <message>
+        <source>Частота генератора</source>
+        <translation>Generator frequency</translation>
+    </message>
+    <message>
+        <source>Температура</source>
+        <translation>Temperature</translation>
+    </message>
+    <message>
+        <source>Батарея, %</source>
+        <translation>Battery, %</translation>
+    </message>
+    <message>
+        <source>Состояние</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>Обновление</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>Установить связь</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>Разорвать связь</source>
+        <translation>Disconnect</translation>
     </message>
 </context>
 <context>
@@ -821,6 +1217,10 @@ changes</translation>
     <message>
         <source>Расходомер Земарк</source>
         <translation>Zemark flow meter</translation>
+    </message>
+    <message>
+        <source>Датчики BLE Земарк</source>
+        <translation>Zemark BLE sensors</translation>
     </message>
 </context>
 <context>
