@@ -4,10 +4,12 @@
 #include "blebase/t_ble_base_data_rec.h"
 #include "common/prompts.h"
 #include "common/settings.h"
+#include "common/userfiles.h"
 #include "lls/ctvaluesinputdialog.h"
 #include "ui_blecommanddialog.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QTabBar>
 #include <QTableWidgetItem>
 
@@ -68,6 +70,7 @@ void BLECommandDialog::set_controls_enabled(bool enabled) {
                                  ui->btn_calibrate_auto,
                                  ui->btn_ct_add_record,
                                  ui->btn_ct_remove_record,
+                                 ui->btn_ct_import_csv,
                                  ui->btn_save_settings,
                                  ui->btn_discard_changes,
                                  ui->btn_set_passwords,
@@ -370,6 +373,81 @@ void BLECommandDialog::on_btn_ct_remove_record_clicked() {
                                                QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes)
         emit on_ct_remove_record(idx);
+}
+
+QVector<t_ct_row> BLECommandDialog::ct_rows() const {
+    QVector<t_ct_row> rows;
+    const QTableWidget* t = ui->tw_calibration_table;
+    for (int r = 0; r < t->rowCount(); ++r) {
+        const QTableWidgetItem* reading = t->item(r, 0);
+        const QTableWidgetItem* volume = t->item(r, 1);
+        if (reading && volume)
+            rows.append({static_cast<uint16_t>(reading->text().toUInt()),
+                         static_cast<uint16_t>(volume->text().toUInt())});
+    }
+    return rows;
+}
+
+void BLECommandDialog::on_btn_ct_export_csv_clicked() {
+    const QVector<t_ct_row> rows = ct_rows();
+    const QString file = zm::ask_save_file_name(this, tr("Экспорт калибровочной таблицы"),
+                                                tr("Файлы CSV (*.csv)"), QStringLiteral("csv"));
+    if (file.isEmpty())
+        return;
+    QString error;
+    if (!zm::write_user_file(file, t_calibration_csv::format(rows), &error)) {
+        zm::prompts().critical(this, tr("Экспорт CSV"), error);
+        return;
+    }
+    add_log(tr("Калибровочная таблица записана в файл %1").arg(QFileInfo(file).fileName()));
+}
+
+void BLECommandDialog::on_btn_ct_import_csv_clicked() {
+    const QString file = zm::prompts().get_open_file_name(this, tr("Импорт калибровочной таблицы"), QString(),
+                                                          tr("Файлы CSV (*.csv);;Все файлы (*)"));
+    if (file.isEmpty())
+        return;
+    QByteArray data;
+    QString error;
+    if (!zm::read_user_file(file, t_calibration_csv::FILE_MAX, &data, &error)) {
+        zm::prompts().critical(this, tr("Импорт CSV"), error);
+        return;
+    }
+    const t_calibration_csv::Parsed parsed = t_calibration_csv::parse(data, t_calibration_csv::BLE_ROWS_MAX);
+    if (!parsed.ok) {
+        qDebug().noquote() << "CT import refused: " + parsed.message();
+        zm::prompts().critical(this, tr("Импорт CSV"),
+                               tr("Файл %1 не принят, в датчик ничего не записано.\n%2")
+                                   .arg(QFileInfo(file).fileName(), parsed.message()));
+        return;
+    }
+    const QVector<t_ct_row> current = ct_rows();
+    const t_calibration_csv::Diff d = t_calibration_csv::diff(current, parsed.rows);
+    if (d.empty()) {
+        zm::prompts().information(this, tr("Импорт CSV"), tr("Таблица в файле совпадает с таблицей датчика"));
+        return;
+    }
+    if (zm::prompts().question(this, tr("Импорт CSV"), t_calibration_csv::describe(d, current),
+                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    // Row numbers are only good for the table they were taken from: one re-read while the question was
+    // open, and they may name other records.
+    if (!(ct_rows() == current)) {
+        zm::prompts().critical(this, tr("Импорт CSV"),
+                               tr("Калибровочная таблица датчика изменилась, в датчик ничего не записано"));
+        return;
+    }
+    QVector<QPair<int, int>> add;
+    for (const t_ct_row& r : d.add)
+        add.append({r.reading, r.volume});
+    zm::t_ble_sequence seq;
+    if (!zm::ble_ct_replace_sequence(user_password, d.remove, add, &seq, &error)) {
+        report_build_error(error);
+        return;
+    }
+    qDebug().noquote() << "CT import: remove " + QString::number(d.remove.size()) + ", add " +
+                              QString::number(d.add.size());
+    emit on_execute_cmd(seq);
 }
 
 int BLECommandDialog::selected_peer_row() const {

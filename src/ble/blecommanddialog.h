@@ -4,6 +4,7 @@
 // through its signals; it never sends anything itself. The passwords come from the INI file.
 #include "ble/blecommands.h"
 #include "ble/blereply.h"
+#include "common/t_calibration_csv.h"
 
 #include <QDialog>
 #include <QString>
@@ -91,6 +92,9 @@ class BLECommandDialog : public QDialog {
     void on_btn_update_data_clicked();
     void on_btn_ct_add_record_clicked();
     void on_btn_ct_remove_record_clicked();
+    // The calibration table as a CSV file; an import replaces the sensor's table in one sequence.
+    void on_btn_ct_export_csv_clicked();
+    void on_btn_ct_import_csv_clicked();
     void on_btn_ble_base_bind_clicked();
     void on_btn_ble_base_unbind_clicked();
     void on_btn_set_passwords_clicked();
@@ -104,6 +108,7 @@ class BLECommandDialog : public QDialog {
     void log_execute(const QString& cmd);
     // A sequence builder's message for a command too long for the radio frame.
     void report_build_error(const QString& error);
+    QVector<t_ct_row> ct_rows() const;
     void set_passwords();
     void change_passwords();
     void apply(const zm::t_ble_reply_fields& f);

@@ -9,11 +9,13 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -112,7 +114,7 @@ class BLEDialogTest : public QObject {
         QCOMPARE(r.dlg->get_master_password(), QString("44444444"));
         QVERIFY(!QFile::exists(zm::SETTINGS_FILE));
         QCOMPARE(BLECommandDialog().get_user_password(), QString("9172")); // the next start
-        QVERIFY(r.emitted.isEmpty());                              // nothing goes to the device
+        QVERIFY(r.emitted.isEmpty());                                      // nothing goes to the device
 
         LogCapture cap;
         r.answer_passwords("", "55555555", true); // empty fields are taken as they are
@@ -262,6 +264,60 @@ class BLEDialogTest : public QObject {
         // The first half read again, all slots empty: a fresh, empty table.
         r.dlg->add_ct_point({0, 65535, 0});
         QCOMPARE(ct->rowCount(), 0);
+    }
+
+    // The table as CSV: exported as shown, imported as one sequence (removals, additions, one re-read),
+    // a bad file refused with nothing sent.
+    void calibration_table_as_csv() {
+        Rig r;
+        QTemporaryDir dir;
+        r.dlg->add_ct_point({0, 100, 0});
+        r.dlg->add_ct_point({1, 200, 10});
+        r.dlg->add_ct_point({2, 300, 20});
+        const QString out = dir.filePath("out.csv");
+        r.prompts.on_dialog = [out](QDialog* d) {
+            auto* fd = qobject_cast<QFileDialog*>(d);
+            if (!fd)
+                return int(QDialog::Rejected);
+            fd->selectFile(out);
+            return int(QDialog::Accepted);
+        };
+        r.click("btn_ct_export_csv");
+        QFile exported(out);
+        QVERIFY(exported.open(QIODevice::ReadOnly));
+        QCOMPARE(exported.readAll(), QByteArray("reading;volume\r\n100;0\r\n200;10\r\n300;20\r\n"));
+
+        auto file = [&dir](const QByteArray& text) {
+            const QString path = dir.filePath("in.csv");
+            QFile f(path);
+            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            f.write(text);
+            return path;
+        };
+        r.prompts.files << file("reading;volume\n100;0\n250;15\n300;20\n");
+        r.prompts.answers << QMessageBox::Yes;
+        r.click("btn_ct_import_csv");
+        const QString pw = r.dlg->get_user_password();
+        QCOMPARE(
+            r.emitted,
+            QStringList{QString("list:AT+CALD=%1,1, | AT+CALA=%1,250,15, | AT+CDAT=? | AT+PRMS=?").arg(pw)});
+
+        r.emitted.clear();
+        r.prompts.calls.clear();
+        r.prompts.files << file("reading;volume\n100;0\n100;5\n");
+        r.click("btn_ct_import_csv");
+        QVERIFY(r.emitted.isEmpty());
+        QCOMPARE(r.prompts.calls.last().kind, QString("critical"));
+        QVERIFY2(r.prompts.calls.last().text.contains("Строка 3"), qPrintable(r.prompts.calls.last().text));
+
+        // 29 rows do not fit a BLE sensor's table.
+        QByteArray many = "reading;volume\n";
+        for (int i = 0; i < 29; ++i)
+            many += QByteArray::number(i * 10) + ";" + QByteArray::number(i) + "\n";
+        r.prompts.files << file(many);
+        r.click("btn_ct_import_csv");
+        QVERIFY(r.emitted.isEmpty());
+        QCOMPARE(r.prompts.calls.last().kind, QString("critical"));
     }
 
     void calibration_point_input() {
