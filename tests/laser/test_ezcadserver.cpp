@@ -276,6 +276,9 @@ class EzCadServerTest : public QObject {
         const QString peer = QString("127.0.0.1:%1").arg(s.ezcad.localPort());
         s.ezcad.disconnectFromHost();
         QVERIFY(wait_for([&] { return s.log().contains("EzCad disconnected from " + peer); }));
+        // The peer's close comes as socket error 1 (remote host closed) just before.
+        QCOMPARE(s.log().mid(s.log().size() - 2),
+                 (QStringList{"EzCad socket error: 1", "EzCad disconnected from " + peer}));
         QTcpSocket third;
         QVERIFY(s.connect_ezcad(third));
         third.write("TCP:MAC");
@@ -414,6 +417,25 @@ class EzCadServerTest : public QObject {
         QVERIFY(s.ask("TCP:MAC"));
         QVERIFY(s.got(17));
         QCOMPARE(s.received, QByteArray(kSensorMacText));
+    }
+
+    // The technician closes the form while the tracker server still has not answered: the answer that
+    // never comes must not reach a form that is gone, and the port is free for the next form.
+    void closing_during_a_lookup() {
+        OPEN_STATION(s);
+        HttpStub http;
+        http.silent = true;
+        set_tracker_url(http.url());
+        s.select("ZMD_TR_5120");
+        QVERIFY(s.ask("TCP:TRACKER_ID"));
+        QVERIFY(wait_for([&] { return http.targets.size() == 1; }));
+        s.close();
+        QTRY_COMPARE(s.ezcad.state(), QAbstractSocket::UnconnectedState);
+        QCoreApplication::processEvents();
+        QVERIFY(s.rig.prompts.calls.isEmpty());
+        QVERIFY(s.received.isEmpty());
+        s.open();
+        QVERIFY(s.listening());
     }
 
     void restarts_once_the_port_is_free() {
