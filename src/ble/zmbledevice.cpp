@@ -63,12 +63,15 @@ ZMBLEDevice::ZMBLEDevice(QWidget* parent)
 
     ui->tw_device_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->tw_device_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    init_bridge();
 }
 
 ZMBLEDevice::~ZMBLEDevice() {
     // The form goes with its holder; a dialog hidden on the way must not ask a half-destroyed form to send.
     cmd_dialog.disconnect(this);
     ble_sm.disconnect(this);
+    stop_server();
+    drop_lookups();
 }
 
 QTableWidget* ZMBLEDevice::device_list() const {
@@ -212,7 +215,9 @@ void ZMBLEDevice::on_idle_tick() {
     ++tick_counter;
     ble_sm.on_tick();
     refresh_ages();
-    // Every 100th tick the laser-marking bridge checks its server here.
+    // Every 50 s: a server that lost its port (or never got it) tries again.
+    if (tick_counter % 100 == 0)
+        check_server();
 }
 
 // --- connection and commands ---

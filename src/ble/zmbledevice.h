@@ -2,22 +2,32 @@
 // The BLE devices form: one row per device the adapter hears, a CSV log per device, and the connection
 // to the selected device, configured through the parameter dialog. Commands go through the link state
 // machine one at a time: a sequence sends its next command only after the previous one was answered.
-// The laser-marking bridge reads the selected row of this form; it is added beside these members.
+// The same form serves the laser-marking station: EzCad asks over TCP for what to engrave and is
+// answered from the selected row, or from the tracker server's record for a selected tracker.
 #include "ble/blecommanddialog.h"
 #include "ble/t_ble_data_rec.h"
 #include "ble/t_ble_sm.h"
 #include "devices/zmbasedevice.h"
+#include "laser/ezcadbridge.h"
 
+#include <QAbstractSocket>
 #include <QHash>
+#include <QHostAddress>
+#include <QJsonObject>
 #include <QTimer>
 #include <QVector>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class ZMBLEDeviceForm;
 }
+class QNetworkAccessManager;
+class QNetworkReply;
 class QTableWidget;
 class QTableWidgetItem;
+class QTcpServer;
+class QTcpSocket;
 
 class ZMBLEDevice : public ZMBaseDevice {
     Q_OBJECT
@@ -64,6 +74,14 @@ class ZMBLEDevice : public ZMBaseDevice {
     void ble_ct_remove_record(int idx);
     void ble_ct_add_record(int value, int volume);
 
+    // The laser-marking bridge.
+    void onNewEzCadConnection();
+    void onEzCadDataReady();
+    void onEzCadDisconnected();
+    void onEzCadError(QAbstractSocket::SocketError error);
+    void onLaserDataReceived(QJsonObject obj);
+    void onLaserDataError(QString err);
+
   protected:
     void on_idle_tick() override;
 
@@ -91,6 +109,18 @@ class ZMBLEDevice : public ZMBaseDevice {
     // column neither jumps with the wall clock nor needs a real second to pass in tests.
     qint64 epoch_seconds() const;
 
+    // The laser-marking bridge (zmbledevice_laser.cpp).
+    void init_bridge();
+    void start_server();
+    void stop_server();
+    void check_server();
+    void process_ezcad_request(const QString& request);
+    void send_to_ezcad(const QString& answer);
+    void process_tracker_request(const QString& request, const QString& device_name, bool tracker_state);
+    void request_tracker_data(quint32 tracker_number);
+    void answer_tracker_command();
+    void drop_lookups();
+
     std::unique_ptr<Ui::ZMBLEDeviceForm> ui;
     t_ble_sm ble_sm;
     BLECommandDialog cmd_dialog;
@@ -105,4 +135,19 @@ class ZMBLEDevice : public ZMBaseDevice {
     qint64 epoch_base_s = 0;
     qint64 mono_base_ms = 0;
     QTimer repaint_timer;
+
+    // The laser-marking bridge. One EzCad at a time, and only from this machine.
+    QTcpServer* ezcad_server = nullptr;
+    QTcpSocket* ezcad_socket = nullptr;
+    bool ezcad_connected = false;
+    QHostAddress server_address{QHostAddress::LocalHost};
+    quint16 server_port = zm::EZCAD_PORT;
+    QString ezcad_peer; // "address:port" of the held connection, kept for its disconnection line
+    // The next serial number answered to "TCP:SN": counts for the whole run, whichever form asks.
+    static int sn_counter;
+    QNetworkAccessManager* net_manager = nullptr;
+    QString ezcad_command;
+    quint32 requested_tracker_id = 0;
+    QJsonObject tracker_data;
+    std::optional<quint64> stored_tracker_id;
 };

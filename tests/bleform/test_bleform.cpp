@@ -212,10 +212,12 @@ class BLEFormTest : public QObject {
         QVERIFY(qAbs(d.table->item(base, 8)->data(Qt::UserRole).toLongLong() -
                      QDateTime::currentSecsSinceEpoch()) < 5);
 
-        // Report lines, newest on top; the stranger is in the debug log only.
-        QCOMPARE(d.lines->count(), 5);
+        // Report lines, newest on top, above the laser bridge's server line; the stranger is in the debug
+        // log only.
+        QCOMPARE(d.lines->count(), 6);
         QCOMPARE(d.lines->item(0)->text(), QString("ZMD_BASE 05:55:55:55:55:55 -40 0 ZMD_BASE"));
         QCOMPARE(d.lines->item(4)->text(), QString("ZMD_FUEL 01:11:11:11:11:11 -50 1 ZMD_FUEL"));
+        QVERIFY(d.lines->item(5)->text().startsWith("TCP Server "));
         QVERIFY(cap.contains("Phone 06:66:66:66:66:66 -30 1"));
 
         // CSV lines for all but the tag of a known kind.
