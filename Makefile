@@ -32,9 +32,9 @@ test: $(DEPS_STAMP)
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
 bench: $(DEPS_STAMP)
-	cmake -S . -B build-bench $(GEN) -DCMAKE_BUILD_TYPE=Release
-	cmake --build build-bench -j $(JOBS) --target bench_link bench_lls
-	cd build-bench && ./bench_link && ./bench_lls
+	cmake -S . -B build-bench $(GEN) -DCMAKE_BUILD_TYPE=Release -DZM_TESTS=OFF
+	cmake --build build-bench -j $(JOBS) --target bench_link bench_lls bench_ble
+	cd build-bench && ./bench_link && ./bench_lls && ./bench_ble
 
 # The .deb from the Release tree of `make build` (tests off there, so only the tool, the simulator and the
 # translations are built), checked as the package test checks it.
