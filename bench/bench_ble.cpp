@@ -7,6 +7,7 @@
 //     loop's delay (a 0 ms timer's lateness), and CPU of one core;
 //  3. the age-column refresh of 1,000 rows per tick, sorted by RSSI and sorted by age.
 #include "app/zmconfigtool.h"
+#include "benchsupport.h"
 #include "ble/zmbledevice.h"
 #include "common/applog.h"
 #include "common/prompts.h"
@@ -34,12 +35,6 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
-
-double cpu_seconds() {
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec / 1e9;
-}
 
 double gui_thread_seconds() {
     timespec ts;
@@ -194,50 +189,6 @@ class TimedForm : public ZMBLEDevice {
     }
 };
 
-class ModelessPrompts : public zm::Prompts {
-  public:
-    void information(QWidget*, const QString&, const QString&) override {}
-    void warning(QWidget*, const QString&, const QString&) override {}
-    void critical(QWidget*, const QString&, const QString&) override {}
-    QMessageBox::StandardButton question(QWidget*, const QString&, const QString&,
-                                         QMessageBox::StandardButtons) override {
-        return QMessageBox::No;
-    }
-    QString get_text(QWidget*, const QString&, const QString&, const QString&, bool* ok) override {
-        *ok = false;
-        return {};
-    }
-    int get_int(QWidget*, const QString&, const QString&, int value, int, int, int, bool* ok) override {
-        *ok = false;
-        return value;
-    }
-    int exec_dialog(QDialog* d) override {
-        d->show();
-        return 0;
-    }
-    QString get_open_file_name(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-};
-
-// The event loop's lateness: every 10 ms a 0 ms timer is started and timed from start to run.
-class LoopProbe : public QObject {
-  public:
-    std::vector<double> delays_ms;
-    QTimer timer;
-    LoopProbe() {
-        timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, this, [this] {
-            const auto started = Clock::now();
-            QTimer::singleShot(0, this, [this, started] {
-                delays_ms.push_back(
-                    std::chrono::duration<double, std::milli>(Clock::now() - started).count());
-            });
-        });
-        timer.start(10);
-    }
-};
-
 // Runs the event loop (sleeping while it has nothing to do, as the tool does) until done() or max_ms.
 void spin_until(QApplication&, int max_ms, const std::function<bool()>& done) {
     QEventLoop loop;
@@ -269,8 +220,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
     zm::install_debug_log();
-    ModelessPrompts prompts;
-    zm::set_prompts(&prompts);
+    bench::ModelessPrompts prompts;
     const int seconds =
         qEnvironmentVariableIsSet("BENCH_SECONDS") ? qEnvironmentVariableIntValue("BENCH_SECONDS") : 20;
     const long stream_total = 500L * seconds;
@@ -293,16 +243,16 @@ int main(int argc, char** argv) {
     spin_until(app, 300, [] { return false; });
 
     // 2. 500 reports a second.
-    LoopProbe probe;
+    bench::LoopProbe probe;
     const long handled0 = form->handled_count;
     const double in_handler0 = form->in_handler_s;
-    const double cpu0 = cpu_seconds();
+    const double cpu0 = bench::cpu_seconds();
     const double gui0 = gui_thread_seconds();
     t.restart();
     port->stream(kDevices, kDevices + stream_total, 500);
     spin_until(app, seconds * 1000 + 5000, [&] { return form->handled_count - handled0 >= stream_total; });
     const double wall = t.nsecsElapsed() / 1e9;
-    const double cpu = cpu_seconds() - cpu0;
+    const double cpu = bench::cpu_seconds() - cpu0;
     const double gui = gui_thread_seconds() - gui0;
     const long handled = form->handled_count - handled0;
     std::vector<double> lag_ms;
@@ -336,7 +286,6 @@ int main(int argc, char** argv) {
     win.holder()->reject();
     win.exchanger()->Disconnect();
     spin_until(app, 50, [] { return false; });
-    zm::set_prompts(nullptr);
     qInstallMessageHandler(nullptr);
     return 0;
 }

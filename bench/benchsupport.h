@@ -53,7 +53,7 @@ inline void run_for(int ms) {
     loop.exec();
 }
 
-// The event loop's lateness: a queued call posted every 10 ms, timed from post to run.
+// The event loop's lateness: every 10 ms a 0 ms timer is started and timed from start to run.
 class LoopProbe : public QObject {
   public:
     using Clock = std::chrono::steady_clock;
@@ -62,14 +62,11 @@ class LoopProbe : public QObject {
     LoopProbe() {
         timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&timer, &QTimer::timeout, this, [this] {
-            const auto posted = Clock::now();
-            QMetaObject::invokeMethod(
-                this,
-                [this, posted] {
-                    delays_ms.push_back(
-                        std::chrono::duration<double, std::milli>(Clock::now() - posted).count());
-                },
-                Qt::QueuedConnection);
+            const auto started = Clock::now();
+            QTimer::singleShot(0, this, [this, started] {
+                delays_ms.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+            });
         });
         timer.start(10);
     }
