@@ -14,7 +14,7 @@ failed=()
 ran=0
 printf '%-18s %10s %14s  %s\n' target exec/s executions result
 for bin in "$build"/tests/fuzz/fuzz_*; do
-    [ -x "$bin" ] || continue
+    [ -f "$bin" ] && [ -x "$bin" ] || continue
     target=$(basename "$bin")
     name=${target#fuzz_}
     if [ -n "${FUZZ_TARGETS:-}" ] && ! [[ " $FUZZ_TARGETS " == *" $name "* ]]; then
