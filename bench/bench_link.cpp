@@ -2,6 +2,7 @@
 // form) and prints the delivered rate, the lost reports, and the CPU the process uses while the link
 // is open and quiet.
 #include "app/zmconfigtool.h"
+#include "benchsupport.h"
 #include "common/prompts.h"
 #include "devices/zmbasedevice.h"
 #include "link/hidport.h"
@@ -77,41 +78,13 @@ class CountingForm : public ZMBaseDevice {
     }
 };
 
-class ModelessPrompts : public zm::Prompts {
-  public:
-    void information(QWidget*, const QString&, const QString&) override {}
-    void warning(QWidget*, const QString&, const QString&) override {}
-    void critical(QWidget*, const QString&, const QString&) override {}
-    QMessageBox::StandardButton question(QWidget*, const QString&, const QString&,
-                                         QMessageBox::StandardButtons) override {
-        return QMessageBox::No;
-    }
-    QString get_text(QWidget*, const QString&, const QString&, const QString&, bool* ok) override {
-        *ok = false;
-        return {};
-    }
-    int exec_dialog(QDialog* d) override {
-        d->show();
-        return 0;
-    }
-    QString get_open_file_name(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-};
-
-double cpu_seconds() {
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec / 1e9;
-}
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    ModelessPrompts prompts;
-    zm::set_prompts(&prompts);
+    bench::ModelessPrompts prompts;
 
     auto port_owner = std::make_unique<BurstPort>();
     BurstPort* port = port_owner.get();
@@ -131,15 +104,14 @@ int main(int argc, char** argv) {
                 form->received / secs);
     std::printf("reports lost:       %d\n", form->lost + (kReports - form->received));
 
-    const double cpu0 = cpu_seconds();
+    const double cpu0 = bench::cpu_seconds();
     QElapsedTimer idle;
     idle.start();
     QEventLoop quiet;
     QTimer::singleShot(kIdleSeconds * 1000, &quiet, &QEventLoop::quit);
     quiet.exec();
-    const double used = cpu_seconds() - cpu0;
+    const double used = bench::cpu_seconds() - cpu0;
     std::printf("idle CPU, link open: %.3f %% of one core over %d s\n",
                 100.0 * used / (idle.elapsed() / 1000.0), kIdleSeconds);
-    zm::set_prompts(nullptr);
     return 0;
 }

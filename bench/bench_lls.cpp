@@ -5,6 +5,7 @@
 //  2. live data at the adapter's limit: 1,000 RS485 data replies a second, each with a new level, for
 //     20 s; CPU of one core, CPU per packet, the event loop's delay, and how fast debug.log grows.
 #include "app/zmconfigtool.h"
+#include "benchsupport.h"
 #include "common/applog.h"
 #include "common/clock.h"
 #include "common/prompts.h"
@@ -37,12 +38,6 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
-
-double cpu_seconds() {
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec / 1e9;
-}
 
 // An adapter on the worker thread's side: RS485 receive packets come out of read(), bus requests go in
 // through write(). In "sensor" mode a simulated sensor answers every request at once; in "stream" mode
@@ -137,64 +132,8 @@ class BenchPort : public zm::HidPort {
     }
 };
 
-class ModelessPrompts : public zm::Prompts {
-  public:
-    void information(QWidget*, const QString&, const QString&) override {}
-    void warning(QWidget*, const QString&, const QString&) override {}
-    void critical(QWidget*, const QString&, const QString&) override {}
-    QMessageBox::StandardButton question(QWidget*, const QString&, const QString&,
-                                         QMessageBox::StandardButtons) override {
-        return QMessageBox::No;
-    }
-    QString get_text(QWidget*, const QString&, const QString&, const QString&, bool* ok) override {
-        *ok = false;
-        return {};
-    }
-    int exec_dialog(QDialog* d) override {
-        d->show();
-        return 0;
-    }
-    QString get_open_file_name(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-};
-
-// The event loop's lateness: a queued call posted every 10 ms, timed from post to run.
-class LoopProbe : public QObject {
-  public:
-    std::vector<double> delays_ms;
-    QTimer timer;
-    LoopProbe() {
-        timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, this, [this] {
-            const auto posted = Clock::now();
-            QMetaObject::invokeMethod(
-                this,
-                [this, posted] {
-                    delays_ms.push_back(
-                        std::chrono::duration<double, std::milli>(Clock::now() - posted).count());
-                },
-                Qt::QueuedConnection);
-        });
-        timer.start(10);
-    }
-    double percentile(double p) {
-        if (delays_ms.empty())
-            return 0;
-        std::vector<double> d = delays_ms;
-        std::sort(d.begin(), d.end());
-        return d[std::min(d.size() - 1, static_cast<size_t>(p * d.size()))];
-    }
-};
-
-void spin(QApplication& app, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        app.processEvents(QEventLoop::AllEvents, 5);
-}
-
 double measure_loading(QApplication& app) {
+    (void)app;
     auto port_owner = std::make_unique<BenchPort>();
     ZMConfigTool win(std::move(port_owner));
     win.on_idle(); // connects and starts the worker
@@ -211,7 +150,7 @@ double measure_loading(QApplication& app) {
     const double ms = t.nsecsElapsed() / 1e6;
     win.holder()->reject();
     win.exchanger()->Disconnect();
-    spin(app, 50);
+    bench::run_for(50);
     return tab ? ms : -1;
 }
 } // namespace
@@ -222,8 +161,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
     zm::install_debug_log();
-    ModelessPrompts prompts;
-    zm::set_prompts(&prompts);
+    bench::ModelessPrompts prompts;
 
     std::printf("loading one simulated sensor, click to all %d parameters shown:\n", zm::LLS_PARAM_COUNT);
     for (int run = 0; run < 5; ++run)
@@ -237,17 +175,17 @@ int main(int argc, char** argv) {
     win.on_idle();
     win.findChild<QPushButton*>("btn_dut_device")->click();
     auto* form = qobject_cast<ZMLLSDevice*>(win.holder()->device());
-    spin(app, 300);
+    bench::run_for(300);
 
     const qint64 log0 = QFileInfo("debug.log").size();
-    LoopProbe probe;
-    const double cpu0 = cpu_seconds();
+    bench::LoopProbe probe;
+    const double cpu0 = bench::cpu_seconds();
     QElapsedTimer t;
     t.start();
     port->start_stream(1000L * seconds);
-    spin(app, seconds * 1000 + 200);
+    bench::run_for(seconds * 1000 + 200);
     const double wall = t.nsecsElapsed() / 1e9;
-    const double cpu = cpu_seconds() - cpu0;
+    const double cpu = bench::cpu_seconds() - cpu0;
     const long packets = port->streamed;
     const qint64 log1 = QFileInfo("debug.log").size() + QFileInfo("debug.log.1").size();
     std::printf("live data, %ld RS485 packets in %.1f s (%.0f/s), level changing in each:\n", packets, wall,
@@ -259,8 +197,7 @@ int main(int argc, char** argv) {
     std::printf("  shown level: %s\n", qPrintable(form->tabs().first()->findChild<QLabel*>("lbl_n")->text()));
     win.holder()->reject();
     win.exchanger()->Disconnect();
-    spin(app, 50);
-    zm::set_prompts(nullptr);
+    bench::run_for(50);
     qInstallMessageHandler(nullptr);
     return 0;
 }

@@ -1,9 +1,11 @@
 #include "common/applog.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QFile>
 #include <QMutex>
 #include <QTime>
+#include <cstdio>
 #include <cstdlib>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/spdlog.h>
@@ -77,16 +79,32 @@ QString debug_log_line(QtMsgType type, const QString& time_text, const QString& 
     return QStringLiteral("%1 %2: %3").arg(time_text, QLatin1String(type_name(type)), msg);
 }
 
-void write_debug_line(const QByteArray& line) {
-    // The worker thread logs too: one writer at a time keeps lines whole.
-    QMutexLocker lock(&g_debug_mutex);
-    static DebugLogFile file;
-    file.write(line);
+// "hh:mm:ss.zzz" of the local time. The offset from UTC is looked up once a minute: asking the C library
+// for the local time on every line made it read the time zone file each time, the largest cost of a line.
+QString local_time_text() {
+    static qint64 offset_ms = 0;
+    static qint64 next_lookup = 0;
+    const qint64 utc = QDateTime::currentMSecsSinceEpoch();
+    if (utc >= next_lookup) {
+        offset_ms = qint64(QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc()) * 1000;
+        next_lookup = utc + 60 * 1000;
+    }
+    constexpr qint64 kDay = 24 * 3600 * 1000;
+    const qint64 ms = ((utc + offset_ms) % kDay + kDay) % kDay;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", int(ms / 3600000), int(ms / 60000 % 60),
+                  int(ms / 1000 % 60), int(ms % 1000));
+    return QString::fromLatin1(text);
 }
 
 void debug_log_handler(QtMsgType type, const QMessageLogContext&, const QString& msg) {
-    write_debug_line(debug_log_line(type, QTime::currentTime().toString("hh:mm:ss.zzz"), msg).toUtf8() +
-                     '\n');
+    {
+        // The worker thread logs too: one writer at a time keeps lines whole; the time is taken under the
+        // same lock, so lines stay in time order.
+        QMutexLocker lock(&g_debug_mutex);
+        static DebugLogFile file;
+        file.write(debug_log_line(type, local_time_text(), msg).toUtf8() + '\n');
+    }
     if (type == QtFatalMsg)
         std::abort();
 }

@@ -86,6 +86,21 @@ uint8_t crc8_dallas(const uint8_t* data, size_t len) {
     return crc;
 }
 
+bool lls_is_command(uint16_t idx) {
+    switch (idx) {
+    case LLS_P_CALIBRATE_EMPTY_CMD:
+    case LLS_P_CALIBRATE_FULL_CMD:
+    case LLS_P_CALIBRATE_AUTO_CMD:
+    case LLS_P_ADD_CT_REC_CMD:
+    case LLS_P_REMOVE_CT_REC_CMD:
+    case LLS_P_FORCE_FW_UPDATE:
+    case PIN_CHANGE_IDX:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString lls_param_name(int idx) {
     if (idx < 0 || idx >= LLS_PARAM_COUNT)
         return QString();

@@ -92,6 +92,10 @@ constexpr int LLS_PARAM_COUNT = 26; // named, readable parameters 0..25
 // Dallas/Maxim CRC-8: reflected polynomial 0x8C, initial 0, no final XOR.
 uint8_t crc8_dallas(const uint8_t* data, size_t len);
 
+// A write of one of these indices is an action of the sensor (calibration, calibration records,
+// firmware loader, PIN change), not a value it keeps.
+bool lls_is_command(uint16_t idx);
+
 // Name of parameter idx (0..25); empty for any other index, PIN_CHANGE_IDX included.
 QString lls_param_name(int idx);
 

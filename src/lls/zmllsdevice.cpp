@@ -27,21 +27,6 @@ ZMLLSDevice::ZMLLSDevice(QWidget* parent)
 
 ZMLLSDevice::~ZMLLSDevice() = default;
 
-bool t_lls_cmd::is_command_index(uint16_t idx) {
-    switch (idx) {
-    case zm::LLS_P_CALIBRATE_EMPTY_CMD:
-    case zm::LLS_P_CALIBRATE_FULL_CMD:
-    case zm::LLS_P_CALIBRATE_AUTO_CMD:
-    case zm::LLS_P_ADD_CT_REC_CMD:
-    case zm::LLS_P_REMOVE_CT_REC_CMD:
-    case zm::LLS_P_FORCE_FW_UPDATE:
-    case zm::PIN_CHANGE_IDX:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString ZMLLSDevice::make_tab_title(const QString& name, uint8_t address) const {
     if (name.isEmpty())
         return tr("Датчик (%1)").arg(address);
@@ -179,7 +164,7 @@ void ZMLLSDevice::set_sensor_param_value(uint8_t sensor_id, t_param_value* value
     for (int i = cmd_queue.size() - 1; i >= 0; --i) {
         t_lls_cmd& c = cmd_queue[i];
         if (c.address == sensor_id && c.idx == value->idx) {
-            if (!c.is_read && !t_lls_cmd::is_command_index(c.idx))
+            if (!c.is_read && !zm::lls_is_command(c.idx))
                 entry = &c;
             break;
         }

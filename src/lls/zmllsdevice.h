@@ -17,9 +17,6 @@ class ZMLLSDeviceForm;
 
 // One pending parameter command.
 struct t_lls_cmd {
-    // A write of a command index (calibration, calibration records, firmware update, PIN change) is an
-    // action, not a value: each one must reach the sensor.
-    static bool is_command_index(uint16_t idx);
 
     uint8_t address = 0;
     bool is_read = false;

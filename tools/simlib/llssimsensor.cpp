@@ -15,20 +15,6 @@ constexpr qint64 kGapMs = 200;
 constexpr uint8_t kStatusOk = 0;
 constexpr uint8_t kBroadcast = 255;
 
-bool is_command(uint8_t idx) {
-    switch (idx) {
-    case zm::LLS_P_CALIBRATE_EMPTY_CMD:
-    case zm::LLS_P_CALIBRATE_FULL_CMD:
-    case zm::LLS_P_CALIBRATE_AUTO_CMD:
-    case zm::LLS_P_ADD_CT_REC_CMD:
-    case zm::LLS_P_REMOVE_CT_REC_CMD:
-    case zm::LLS_P_FORCE_FW_UPDATE:
-        return true;
-    default:
-        return false;
-    }
-}
-
 int request_len(uint8_t cmd) {
     switch (cmd) {
     case zm::LLS_CMD_READ_DATA:
@@ -312,7 +298,7 @@ QByteArray LLSSimSensor::handle_request(const QByteArray& frame, qint64 now_ms) 
     if (idx == zm::PIN_CHANGE_IDX)
         return param_reply(idx, kStatusOk, nullptr, 0); // the new PIN is not sent back
     // A command answers with its argument; a parameter with the value it now holds.
-    if (done && is_command(idx))
+    if (done && zm::lls_is_command(idx))
         return param_reply(idx, kStatusOk, value, len);
     return param_reply(idx, kStatusOk);
 }

@@ -1,0 +1,84 @@
+#pragma once
+// What every benchmark needs: prompts that never block, the process's CPU clock, a real event loop for a
+// while, and a probe of the event loop's lateness.
+#include "common/prompts.h"
+
+#include <QDialog>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <vector>
+
+namespace bench {
+class ModelessPrompts : public zm::Prompts {
+  public:
+    ModelessPrompts() { zm::set_prompts(this); }
+    ~ModelessPrompts() override { zm::set_prompts(nullptr); }
+    void information(QWidget*, const QString&, const QString&) override {}
+    void warning(QWidget*, const QString&, const QString&) override {}
+    void critical(QWidget*, const QString&, const QString&) override {}
+    QMessageBox::StandardButton question(QWidget*, const QString&, const QString&,
+                                         QMessageBox::StandardButtons) override {
+        return QMessageBox::No;
+    }
+    QString get_text(QWidget*, const QString&, const QString&, const QString&, bool* ok) override {
+        *ok = false;
+        return {};
+    }
+    int get_int(QWidget*, const QString&, const QString&, int value, int, int, int, bool* ok) override {
+        *ok = false;
+        return value;
+    }
+    int exec_dialog(QDialog* d) override {
+        d->show();
+        return 0;
+    }
+    QString get_open_file_name(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+};
+
+inline double cpu_seconds() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+// Runs the event loop for `ms` as the application would: sleeping while there is nothing to do.
+inline void run_for(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The event loop's lateness: a queued call posted every 10 ms, timed from post to run.
+class LoopProbe : public QObject {
+  public:
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> delays_ms;
+    QTimer timer;
+    LoopProbe() {
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, this, [this] {
+            const auto posted = Clock::now();
+            QMetaObject::invokeMethod(
+                this,
+                [this, posted] {
+                    delays_ms.push_back(
+                        std::chrono::duration<double, std::milli>(Clock::now() - posted).count());
+                },
+                Qt::QueuedConnection);
+        });
+        timer.start(10);
+    }
+    double percentile(double p) const {
+        if (delays_ms.empty())
+            return 0;
+        std::vector<double> d = delays_ms;
+        std::sort(d.begin(), d.end());
+        return d[std::min(d.size() - 1, static_cast<size_t>(p * d.size()))];
+    }
+};
+} // namespace bench

@@ -1,0 +1,130 @@
+#include "laser/ezcadbridge.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+namespace zm {
+QStringList ezcad_requests(const QByteArray& chunk, bool* too_long) {
+    *too_long = chunk.size() > EZCAD_REQUEST_MAX;
+    if (*too_long)
+        return {};
+    const int zero = chunk.indexOf('\0');
+    const QString text = QString::fromUtf8(zero >= 0 ? chunk.left(zero) : chunk);
+    QStringList out;
+    for (const QString& part : text.split(QRegularExpression(QStringLiteral("[\r\n]+")))) {
+        const QString request = part.trimmed();
+        if (!request.isEmpty())
+            out << request;
+    }
+    return out;
+}
+
+LaserRowKind laser_row_kind(const QString& name) {
+    if (name.startsWith(QLatin1String("ZMD_MFR")))
+        return LaserRowKind::TrackerInProduction;
+    if (name.startsWith(QLatin1String("ZMD_TR")))
+        return LaserRowKind::Tracker;
+    return LaserRowKind::Sensor;
+}
+
+QString ezcad_mac_text(const QByteArray& raw_mac) {
+    QStringList pairs;
+    for (int i = raw_mac.size() - 1; i >= 0; --i)
+        pairs << QStringLiteral("%1").arg(uint8_t(raw_mac[i]), 2, 16, QLatin1Char('0'));
+    return pairs.join(QLatin1Char(':'));
+}
+
+QString ezcad_sensor_answer(const QString& request, const QByteArray& raw_mac, int* sn_counter,
+                            const QString& date_text) {
+    if (request == QLatin1String("TCP:MAC"))
+        return ezcad_mac_text(raw_mac);
+    if (request == QLatin1String("TCP:SN"))
+        return QString::number((*sn_counter)++);
+    if (request == QLatin1String("TCP:DATE"))
+        return date_text;
+    return {};
+}
+
+bool tracker_number_of(const QString& device_name, quint32* number, QString* bad_part) {
+    const QStringList parts = device_name.split(QLatin1Char('_'));
+    if (parts.size() < 3) {
+        *bad_part = device_name;
+        return false;
+    }
+    bool ok = false;
+    const quint32 n = parts[2].trimmed().toUInt(&ok, 10);
+    if (!ok) {
+        *bad_part = parts[2];
+        return false;
+    }
+    *number = n;
+    return true;
+}
+
+QUrl tracker_lookup_url(const QString& base, quint32 number) {
+    QUrl url(base.trimmed());
+    if (!url.isValid() || url.scheme() != QLatin1String("http") || url.host().isEmpty())
+        return {};
+    QString path = url.path();
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    url.setPath(path + QStringLiteral("/cgi-bin/ve.vedev.edor.evur/laser.pl"));
+    url.setQuery(QStringLiteral("tracker_id=%1").arg(number));
+    return url;
+}
+
+quint64 json_to_tracker_id(const QJsonValue& v) {
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        // Outside the range of the id or not whole: no id (a cast would be undefined).
+        if (!std::isfinite(d) || d < 0 || d >= 18446744073709551616.0 || std::floor(d) != d)
+            return 0;
+        return static_cast<quint64>(d);
+    }
+    if (v.isString()) {
+        bool ok = false;
+        const quint64 n = v.toString().toULongLong(&ok, 10);
+        return ok ? n : 0;
+    }
+    return 0;
+}
+
+bool check_tracker_reply(const QByteArray& body, QJsonObject* data, QString* error) {
+    QJsonParseError parse;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &parse);
+    if (parse.error != QJsonParseError::NoError) {
+        *error = parse.errorString();
+        return false;
+    }
+    if (!doc.isObject()) {
+        *error = QStringLiteral("Incorrect server response");
+        return false;
+    }
+    const QJsonObject obj = doc.object();
+    if (obj.value(QLatin1String("status")).toString() != QLatin1String("ok")) {
+        *error = obj.value(QLatin1String("message")).toString();
+        return false;
+    }
+    *data = obj.value(QLatin1String("data")).toObject();
+    return true;
+}
+
+QString tracker_answer(const QString& request, const QJsonObject& data) {
+    const QString imei = data.value(QLatin1String("imei")).toString();
+    const QString mac = data.value(QLatin1String("mac")).toString();
+    const QString id = QString::number(json_to_tracker_id(data.value(QLatin1String("tracker_id"))));
+    if (request == QLatin1String("TCP:TRACKER_IMEI"))
+        return imei;
+    if (request == QLatin1String("TCP:TRACKER_ID"))
+        return id;
+    if (request == QLatin1String("TCP:TRACKER_MAC"))
+        return mac;
+    if (request == QLatin1String("TCP:TRACKER_QR"))
+        return id + QLatin1Char(';') + imei + QLatin1Char(';') + mac;
+    return {};
+}
+} // namespace zm

@@ -1,0 +1,169 @@
+#include "laser/ezcadbridge.h"
+#include "support/test_registry.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+class EzCadBridgeTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void requests_in_a_chunk_data() {
+        QTest::addColumn<QByteArray>("chunk");
+        QTest::addColumn<QStringList>("requests");
+        QTest::addColumn<bool>("too_long");
+        QTest::newRow("no line end") << QByteArray("TCP:MAC") << QStringList{"TCP:MAC"} << false;
+        QTest::newRow("CR LF") << QByteArray("TCP:DATE\r\n") << QStringList{"TCP:DATE"} << false;
+        QTest::newRow("two lines in order")
+            << QByteArray("TCP:SN\nTCP:MAC\r\n") << QStringList{"TCP:SN", "TCP:MAC"} << false;
+        QTest::newRow("up to the first zero byte")
+            << QByteArray("TCP:SN\0TCP:MAC", 14) << QStringList{"TCP:SN"} << false;
+        QTest::newRow("blanks around") << QByteArray("  TCP:SN \t") << QStringList{"TCP:SN"} << false;
+        QTest::newRow("only line ends") << QByteArray("\r\n\r\n") << QStringList{} << false;
+        QTest::newRow("binary garbage")
+            << QByteArray("\xff\xfe\x01\x02", 4) << QStringList{"\ufffd\ufffd\u0001\u0002"} << false;
+        QTest::newRow("256 bytes still taken")
+            << QByteArray(256, 'A') << QStringList{QString(256, 'A')} << false;
+        QTest::newRow("257 bytes dropped") << QByteArray(257, 'A') << QStringList{} << true;
+    }
+    void requests_in_a_chunk() {
+        QFETCH(QByteArray, chunk);
+        QFETCH(QStringList, requests);
+        QFETCH(bool, too_long);
+        bool long_seen = !too_long;
+        QCOMPARE(zm::ezcad_requests(chunk, &long_seen), requests);
+        QCOMPARE(long_seen, too_long);
+    }
+
+    void row_kinds() {
+        QCOMPARE(zm::laser_row_kind("ZMD_MFR_12"), zm::LaserRowKind::TrackerInProduction);
+        QCOMPARE(zm::laser_row_kind("ZMD_TR_5120_A1"), zm::LaserRowKind::Tracker);
+        QCOMPARE(zm::laser_row_kind("ZMD_T"), zm::LaserRowKind::Sensor);
+        QCOMPARE(zm::laser_row_kind("TD_100"), zm::LaserRowKind::Sensor);
+        QCOMPARE(zm::laser_row_kind("zmd_tr_1"), zm::LaserRowKind::Sensor);
+    }
+
+    void sensor_answers_data() {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("mac in display order") << "TCP:MAC"
+                                              << "66:55:44:33:22:11";
+        QTest::newRow("date") << "TCP:DATE"
+                              << "03.25";
+        QTest::newRow("lower case is unknown") << "tcp:mac" << QString();
+        QTest::newRow("tracker imei") << "TCP:TRACKER_IMEI" << QString();
+        QTest::newRow("tracker id") << "TCP:TRACKER_ID" << QString();
+        QTest::newRow("tracker mac") << "TCP:TRACKER_MAC" << QString();
+        QTest::newRow("tracker qr") << "TCP:TRACKER_QR" << QString();
+        QTest::newRow("anything else") << "TCP:MACX" << QString();
+    }
+    void sensor_answers() {
+        QFETCH(QString, request);
+        QFETCH(QString, answer);
+        int sn = 7;
+        QCOMPARE(zm::ezcad_sensor_answer(request, QByteArray::fromHex("112233445566"), &sn, "03.25"), answer);
+        QCOMPARE(sn, 7); // only "TCP:SN" counts
+    }
+
+    void serial_numbers_count_up() {
+        int sn = 0;
+        const QByteArray mac = QByteArray::fromHex("0a0b0c0d0e0f");
+        QCOMPARE(zm::ezcad_sensor_answer("TCP:SN", mac, &sn, {}), QString("0"));
+        QCOMPARE(zm::ezcad_sensor_answer("TCP:SN", mac, &sn, {}), QString("1"));
+        QCOMPARE(zm::ezcad_sensor_answer("TCP:SN", mac, &sn, {}), QString("2"));
+        QCOMPARE(zm::ezcad_mac_text(mac), QString("0f:0e:0d:0c:0b:0a"));
+    }
+
+    void tracker_numbers_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<uint>("number");
+        QTest::addColumn<QString>("bad");
+        QTest::newRow("number") << "ZMD_TR_5120_A1B2C3D4E5F6" << true << 5120u << QString();
+        QTest::newRow("no third part") << "ZMD_TR" << false << 0u << "ZMD_TR";
+        QTest::newRow("not a number") << "ZMD_TR_X1" << false << 0u << "X1";
+        QTest::newRow("empty part") << "ZMD_TR__1" << false << 0u << QString("");
+        QTest::newRow("blanks allowed") << "ZMD_TR_ 42 _x" << true << 42u << QString();
+        QTest::newRow("too big for the number") << "ZMD_TR_99999999999" << false << 0u << "99999999999";
+    }
+    void tracker_numbers() {
+        QFETCH(QString, name);
+        QFETCH(bool, ok);
+        QFETCH(uint, number);
+        QFETCH(QString, bad);
+        quint32 n = 0;
+        QString part = "untouched";
+        QCOMPARE(zm::tracker_number_of(name, &n, &part), ok);
+        if (ok)
+            QCOMPARE(n, number);
+        else
+            QCOMPARE(part, bad);
+    }
+
+    void lookup_url() {
+        QCOMPARE(zm::tracker_lookup_url("http://tracker.example:8080", 5120).toString(),
+                 QString("http://tracker.example:8080/cgi-bin/ve.vedev.edor.evur/laser.pl?tracker_id=5120"));
+        QCOMPARE(zm::tracker_lookup_url("http://127.0.0.1:1234/", 7).toString(),
+                 QString("http://127.0.0.1:1234/cgi-bin/ve.vedev.edor.evur/laser.pl?tracker_id=7"));
+        QVERIFY(!zm::tracker_lookup_url("", 7).isValid());
+        QVERIFY(!zm::tracker_lookup_url("file:///etc/passwd", 7).isValid());
+        QVERIFY(!zm::tracker_lookup_url("tracker.example", 7).isValid());
+    }
+
+    void tracker_ids() {
+        QCOMPARE(zm::json_to_tracker_id(QJsonValue(5120)), quint64(5120));
+        QCOMPARE(zm::json_to_tracker_id(QJsonValue("5120")), quint64(5120));
+        QCOMPARE(zm::json_to_tracker_id(QJsonValue(51.5)), quint64(0));
+        QCOMPARE(zm::json_to_tracker_id(QJsonValue(-3)), quint64(0));
+        QCOMPARE(zm::json_to_tracker_id(QJsonValue(1e300)), quint64(0));
+        QCOMPARE(zm::json_to_tracker_id(QJsonValue("51x")), quint64(0));
+        QCOMPARE(zm::json_to_tracker_id(QJsonValue(true)), quint64(0));
+        QCOMPARE(zm::json_to_tracker_id(QJsonValue(QJsonArray{1})), quint64(0));
+    }
+
+    void replies_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("imei");
+        QTest::newRow("good")
+            << QByteArray(R"({"status":"ok","data":{"tracker_id":5120,"imei":"860","mac":"01:02"}})") << true
+            << QString() << "860";
+        QTest::newRow("ok without data")
+            << QByteArray(R"({"status":"ok"})") << true << QString() << QString();
+        QTest::newRow("error with message")
+            << QByteArray(R"({"status":"error","message":"not found"})") << false << "not found" << QString();
+        QTest::newRow("upper-case OK is a failure")
+            << QByteArray(R"({"status":"OK","message":"upper"})") << false << "upper" << QString();
+        QTest::newRow("not an object")
+            << QByteArray("[1,2]") << false << "Incorrect server response" << QString();
+        QTest::newRow("not JSON") << QByteArray("<html>") << false << "illegal value" << QString();
+        QTest::newRow("empty body") << QByteArray() << false << "illegal value" << QString();
+    }
+    void replies() {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, ok);
+        QFETCH(QString, error);
+        QFETCH(QString, imei);
+        QJsonObject data;
+        QString err;
+        QCOMPARE(zm::check_tracker_reply(body, &data, &err), ok);
+        if (ok)
+            QCOMPARE(data.value("imei").toString(), imei);
+        else
+            QVERIFY2(err.contains(error), qPrintable(err));
+    }
+
+    void tracker_answers() {
+        const QJsonObject data{{"tracker_id", "77"}, {"imei", "860"}, {"mac", "01:02"}};
+        QCOMPARE(zm::tracker_answer("TCP:TRACKER_QR", data), QString("77;860;01:02"));
+        QCOMPARE(zm::tracker_answer("TCP:TRACKER_IMEI", data), QString("860"));
+        QCOMPARE(zm::tracker_answer("TCP:TRACKER_ID", data), QString("77"));
+        QCOMPARE(zm::tracker_answer("TCP:TRACKER_MAC", data), QString("01:02"));
+        QCOMPARE(zm::tracker_answer("TCP:MAC", data), QString());
+        // A key whose value is not a string gives an empty text.
+        const QJsonObject odd{{"tracker_id", 5}, {"imei", 860}, {"mac", QJsonValue()}};
+        QCOMPARE(zm::tracker_answer("TCP:TRACKER_QR", odd), QString("5;;"));
+    }
+};
+ZM_TEST(EzCadBridgeTest)
+#include "test_ezcadbridge.moc"
