@@ -188,6 +188,30 @@ def seeds():
         'bad-crc': b'\xc0\xe8\x03' + bytes([len(regs)]) + regs[:-1] + b'\x00',
         'two-bytes': b'\xc0\x00\x00\x02\x40\xbf',
     }
+    s['ezcad_request'] = {
+        'mac': b'TCP:MAC',
+        'sn-crlf': b'TCP:SN\r\n',
+        'two-requests': b'TCP:DATE\r\nTCP:SN\r\n',
+        'zero-byte': b'TCP:MAC\x00TCP:SN',
+        'tracker-qr': b'TCP:TRACKER_QR',
+        'not-tcp': b'XYZ',
+        'too-long': b'TCP:SN\r\n' * 40,
+        'tracker-name': b'ZMD_TR_5120_A1B2C3D4E5F6',
+        'tracker-name-bad': b'ZMD_TR_X1',
+        'production-name': b'ZMD_MFR_17_0011223344',
+    }
+    s['tracker_reply'] = {
+        'ok': b'{"status":"ok","data":{"tracker_id":77,"imei":"860","mac":"01:02"}}',
+        'id-string': b'{"status":"ok","data":{"tracker_id":"5120","imei":"860000000000001","mac":"AA:BB"}}',
+        'id-fraction': b'{"status":"ok","data":{"tracker_id":1.5,"imei":7,"mac":null}}',
+        'id-huge': b'{"status":"ok","data":{"tracker_id":1e30}}',
+        'id-negative': b'{"status":"ok","data":{"tracker_id":-5}}',
+        'no-data': b'{"status":"ok"}',
+        'status-upper': b'{"status":"OK","message":"use lower case"}',
+        'error': b'{"status":"error","message":"not found"}',
+        'array': b'[1,2,3]',
+        'not-json': b'<html>502</html>',
+    }
     return s
 
 
