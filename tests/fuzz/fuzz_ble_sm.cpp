@@ -73,7 +73,7 @@ struct Rig {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::quiet_logs();
-    fuzz::Input in(data, size);
+    fuzz::Input in(data, std::min(size, fuzz::STEPS_INPUT_MAX));
     Rig rig;
     while (!in.empty()) {
         const uint8_t op = in.byte();

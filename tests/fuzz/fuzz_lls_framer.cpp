@@ -34,7 +34,7 @@ void decode_like_the_forms(const t_lls_data_read_reply& r) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::quiet_logs();
-    fuzz::Input in(data, size);
+    fuzz::Input in(data, std::min(size, fuzz::STEPS_INPUT_MAX));
 
     std::array<uint8_t, 8> lengths{};
     t_lls_framer::LengthTable table;

@@ -29,7 +29,7 @@ void check_codec(const std::vector<uint8_t>& p) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::quiet_logs();
-    fuzz::Input in(data, size);
+    fuzz::Input in(data, std::min(size, fuzz::STEPS_INPUT_MAX));
     t_modbus_client client;
     qint64 now = 1000;
     // Each step: a control byte (open a read / time passes / a payload of up to 63 bytes), then its bytes.

@@ -11,6 +11,17 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZM_FUZZ_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZM_FUZZ_LSAN 1
+#endif
+#endif
+#ifdef ZM_FUZZ_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #define FUZZ_CHECK(cond)                                                                                     \
     do {                                                                                                     \
         if (!(cond)) {                                                                                       \
@@ -28,6 +39,26 @@ inline void quiet_logs() {
     }();
     (void)installed;
 }
+
+// Inputs that drive a stream or a state machine are cut here: a few hundred steps reach every state, and
+// longer inputs only make each run slower.
+constexpr size_t STEPS_INPUT_MAX = 512;
+
+// Allocations made while one of these lives are not reported as leaks. Only for a library's own leak that
+// the project cannot mend, around the one call that shows it.
+class LeaksIgnored {
+  public:
+#ifdef ZM_FUZZ_LSAN
+    LeaksIgnored() {
+        __lsan_disable();
+    }
+    ~LeaksIgnored() {
+        __lsan_enable();
+    }
+#endif
+    LeaksIgnored(const LeaksIgnored&) = delete;
+    LeaksIgnored& operator=(const LeaksIgnored&) = delete;
+};
 
 // Reads the fuzzer's bytes front to back; past the end it yields zeros and empty spans, so a target
 // never has to guard each read.

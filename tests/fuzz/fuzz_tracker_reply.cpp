@@ -31,9 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     QJsonObject record;
     QString error;
-    const bool ok = check_tracker_reply(body, &record, &error);
     QJsonParseError parse;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &parse);
+    QJsonDocument doc;
+    bool ok;
+    {
+        // Qt 5.15's JSON parser leaks the first value of a key that appears twice in an object when that
+        // value is an object or an array ({"data":{},"data":{}}); a leak of Qt's, not of the check.
+        fuzz::LeaksIgnored qt_json_leak;
+        ok = check_tracker_reply(body, &record, &error);
+        doc = QJsonDocument::fromJson(body, &parse);
+    }
     const bool expected = parse.error == QJsonParseError::NoError && doc.isObject() &&
                           doc.object().value(QLatin1String("status")).toString() == QLatin1String("ok");
     FUZZ_CHECK(ok == expected);

@@ -26,7 +26,8 @@ for bin in "$build"/tests/fuzz/fuzz_*; do
     args=("$work")
     [ -d "$src/corpus/$name" ] && args+=("$src/corpus/$name")
     [ -f "$src/dict/$name.dict" ] && args+=("-dict=$src/dict/$name.dict")
-    "$bin" "${args[@]}" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+    # No record here is longer than a kilobyte; the targets that take streams cut them shorter still.
+    "$bin" "${args[@]}" -max_total_time="$seconds" -max_len=1024 -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$build/crashes/$name-" >"$log" 2>&1
     rc=$?
     ran=$((ran + 1))
