@@ -114,11 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)no_waits;
 
-    // The first byte picks the packet the transport refuses; the rest is the file. Three blocks and a bit
-    // reach every turn of both transfers (the erase pause, a short last block); longer files only repeat.
+    // The first byte picks the packet the transport refuses; the rest is the file. Two blocks and a bit
+    // reach every turn of both transfers (the erase pause after the second block, a short last block, data
+    // messages full and short); longer files only repeat.
     fuzz::Input in(data, size);
     const uint8_t refuse = in.byte();
-    const std::vector<uint8_t> file = in.take(3 * FW_BLOCK_DATA_SIZE + 100);
+    const std::vector<uint8_t> file = in.take(2 * FW_BLOCK_DATA_SIZE + 100);
     const uint8_t* img = file.empty() ? nullptr : file.data();
 
     const FwImageCheck check = check_fw_image(img, file.size());

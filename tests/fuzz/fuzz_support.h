@@ -40,9 +40,9 @@ inline void quiet_logs() {
     (void)installed;
 }
 
-// Inputs that drive a stream or a state machine are cut here: a few hundred steps reach every state, and
-// longer inputs only make each run slower.
-constexpr size_t STEPS_INPUT_MAX = 512;
+// Inputs that drive a stream or a state machine are cut here: room for the longest reply (128 bytes) in
+// several chunks and more, or a few dozen steps, reaches every state; longer inputs only slow each run.
+constexpr size_t STEPS_INPUT_MAX = 256;
 
 // Allocations made while one of these lives are not reported as leaks. Only for a library's own leak that
 // the project cannot mend, around the one call that shows it.
