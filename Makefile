@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # Packages are checked again only when the list in the script changes (or with `make deps`).
 DEPS_STAMP := build-deps.stamp
 
-.PHONY: run test deps build build-test bench fuzz clean
+.PHONY: run test deps build build-test bench package fuzz clean
 
 deps:
 	scripts/install-deps.sh
@@ -35,6 +35,14 @@ bench: $(DEPS_STAMP)
 	cmake -S . -B build-bench $(GEN) -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-bench -j $(JOBS) --target bench_link bench_lls
 	cd build-bench && ./bench_link && ./bench_lls
+
+# The .deb from the Release tree of `make build` (tests off there, so only the tool, the simulator and the
+# translations are built), checked as the package test checks it.
+package: $(DEPS_STAMP)
+	cmake -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZM_TESTS=OFF
+	cmake --build build -j $(JOBS)
+	cd build && cpack -G DEB
+	packaging/check-deb.sh build/zm-config-tool_*.deb
 
 # Every decoder's fuzz target under libFuzzer, FUZZ_SECONDS each (FUZZ_TARGETS="lls_framer ..." for some).
 # Needs clang, which only this target installs; `make test` replays the same corpora without it.

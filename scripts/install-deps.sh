@@ -5,6 +5,7 @@ pkgs=(
     build-essential cmake ninja-build pkg-config ccache
     qtbase5-dev qttools5-dev qttools5-dev-tools libqt5serialport5-dev qt5-style-plugins
     libhidapi-dev libspdlog-dev libfmt-dev
+    libqt5charts5-dev
     libmodbus-dev
     xvfb xauth
 )

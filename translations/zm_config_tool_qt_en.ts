@@ -1,6 +1,351 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="en_US" sourcelanguage="ru_RU">
 <context>
+    <name>BLECommandDialog</name>
+    <message>
+        <source>Параметры BLE ДУТа</source>
+        <translation>BLE fuel sensor settings</translation>
+    </message>
+    <message>
+        <source>Данные ДУТ</source>
+        <translation>Sensor data</translation>
+    </message>
+    <message>
+        <source>Произвольная команда:</source>
+        <translation>Custom command:</translation>
+    </message>
+    <message>
+        <source>Выполнить</source>
+        <translation>Execute</translation>
+    </message>
+    <message>
+        <source>Длина ДУТ:</source>
+        <translation>Sensor length:</translation>
+    </message>
+    <message>
+        <source>Частота при минимальном уровне:</source>
+        <translation>Frequency at the minimum level:</translation>
+    </message>
+    <message>
+        <source>Частота при максимальном уровне:</source>
+        <translation>Frequency at the maximum level:</translation>
+    </message>
+    <message>
+        <source>Показания при минимальном уровне:</source>
+        <translation>Reading at the minimum level:</translation>
+    </message>
+    <message>
+        <source>Показания при максимальном уровне:</source>
+        <translation>Reading at the maximum level:</translation>
+    </message>
+    <message>
+        <source>Эмуляция ЭСКОРТ:</source>
+        <translation>ESCORT emulation:</translation>
+    </message>
+    <message>
+        <source>Номер ЭСКОРТ:</source>
+        <translation>ESCORT number:</translation>
+    </message>
+    <message>
+        <source>Коэффициент фильтрации (0-30):</source>
+        <translation>Filtering coefficient (0-30):</translation>
+    </message>
+    <message>
+        <source>0 — фильтрация выключена; 1-30 — число усредняемых или фильтруемых отсчётов</source>
+        <translation>0 switches filtering off; 1-30 is the number of samples averaged or filtered</translation>
+    </message>
+    <message>
+        <source>Тип фильтра:</source>
+        <translation>Filter type:</translation>
+    </message>
+    <message>
+        <source>Усреднение</source>
+        <translation>Averaging</translation>
+    </message>
+    <message>
+        <source>Медианный</source>
+        <translation>Median</translation>
+    </message>
+    <message>
+        <source>Коэффициент термокомпенсации:</source>
+        <translation>Thermal compensation coefficient:</translation>
+    </message>
+    <message>
+        <source>Для метода 1 рекомендуемое значение 735, для метода 2 — от 300 до 550 (оптимально 337)</source>
+        <translation>For method 1 the recommended value is 735, for method 2 from 300 to 550 (optimum 337)</translation>
+    </message>
+    <message>
+        <source>Метод термокоменсации:</source>
+        <translation>Thermal compensation method:</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Метод 1</source>
+        <translation>Method 1</translation>
+    </message>
+    <message>
+        <source>Метод 2</source>
+        <translation>Method 2</translation>
+    </message>
+    <message>
+        <source>Время работы с момента включения:</source>
+        <translation>Time since power-on:</translation>
+    </message>
+    <message>
+        <source>Версия прошивки:</source>
+        <translation>Firmware version:</translation>
+    </message>
+    <message>
+        <source>Аппаратная версия:</source>
+        <translation>Hardware version:</translation>
+    </message>
+    <message>
+        <source>Откалибровать пустой</source>
+        <translation>Calibrate empty</translation>
+    </message>
+    <message>
+        <source>Откалибровать полный</source>
+        <translation>Calibrate full</translation>
+    </message>
+    <message>
+        <source>Откалибровать авто</source>
+        <translation>Calibrate automatically</translation>
+    </message>
+    <message>
+        <source>Сохранить настройки</source>
+        <translation>Save settings</translation>
+    </message>
+    <message>
+        <source>Отменить изменения</source>
+        <translation>Discard changes</translation>
+    </message>
+    <message>
+        <source>Задать пароли</source>
+        <translation>Set passwords</translation>
+    </message>
+    <message>
+        <source>Изменить пароли</source>
+        <translation>Change passwords</translation>
+    </message>
+    <message>
+        <source>Калибровочная таблица:</source>
+        <translation>Calibration table:</translation>
+    </message>
+    <message>
+        <source>Показания ДУТа, ед</source>
+        <translation>Sensor reading, units</translation>
+    </message>
+    <message>
+        <source>Объем, л</source>
+        <translation>Volume, l</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source> Текущие данные </source>
+        <translation> Current data </translation>
+    </message>
+    <message>
+        <source>Уровень:</source>
+        <translation>Level:</translation>
+    </message>
+    <message>
+        <source>Период:</source>
+        <translation>Period:</translation>
+    </message>
+    <message>
+        <source>Частота:</source>
+        <translation>Frequency:</translation>
+    </message>
+    <message>
+        <source>Темп-ра:</source>
+        <translation>Temp.:</translation>
+    </message>
+    <message>
+        <source>Батарея:</source>
+        <translation>Battery:</translation>
+    </message>
+    <message>
+        <source>Обновить данные</source>
+        <translation>Update data</translation>
+    </message>
+    <message>
+        <source>Имя</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Тип</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Уровень</source>
+        <translation>Level</translation>
+    </message>
+    <message>
+        <source>Частота</source>
+        <translation>Frequency</translation>
+    </message>
+    <message>
+        <source>Температура</source>
+        <translation>Temperature</translation>
+    </message>
+    <message>
+        <source>Батарея</source>
+        <translation>Battery</translation>
+    </message>
+    <message>
+        <source>Время обновления</source>
+        <translation>Update time</translation>
+    </message>
+    <message>
+        <source>Адрес</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Привязать</source>
+        <translation>Bind</translation>
+    </message>
+    <message>
+        <source>Отвязать</source>
+        <translation>Unbind</translation>
+    </message>
+    <message>
+        <source>Скорость RS485:</source>
+        <translation>RS485 speed:</translation>
+    </message>
+    <message>
+        <source>Использовать порт RS232:</source>
+        <translation>Use the RS232 port:</translation>
+    </message>
+    <message>
+        <source>Скорость RS232:</source>
+        <translation>RS232 speed:</translation>
+    </message>
+    <message>
+        <source>Калибровка пустого уровня</source>
+        <translation>Empty level calibration</translation>
+    </message>
+    <message>
+        <source>Введите значение пустого уровня:</source>
+        <translation>Enter the empty level value:</translation>
+    </message>
+    <message>
+        <source>Калибровка полного уровня</source>
+        <translation>Full level calibration</translation>
+    </message>
+    <message>
+        <source>Введите значение полного уровня:</source>
+        <translation>Enter the full level value:</translation>
+    </message>
+    <message>
+        <source>Автоматическая калибровка</source>
+        <translation>Automatic calibration</translation>
+    </message>
+    <message>
+        <source>Введите значение полного уровня (л):</source>
+        <translation>Enter the full level value (l):</translation>
+    </message>
+    <message>
+        <source>Выполняем команду %1</source>
+        <translation>Executing command %1</translation>
+    </message>
+    <message>
+        <source>Удаление записи калибровочной таблицы</source>
+        <translation>Remove calibration table record</translation>
+    </message>
+    <message>
+        <source>Удалить запись №%1 в калибровочной таблице?</source>
+        <translation>Remove record #%1 from the calibration table?</translation>
+    </message>
+    <message>
+        <source>Привязка датчика</source>
+        <translation>Sensor binding</translation>
+    </message>
+    <message>
+        <source>Введите адрес (1-254):</source>
+        <translation>Enter the address (1-254):</translation>
+    </message>
+    <message>
+        <source>Ошибка датчика</source>
+        <translation>Sensor error</translation>
+    </message>
+    <message>
+        <source>Данный датчик не привязан к адресу</source>
+        <translation>This sensor is not bound to an address</translation>
+    </message>
+    <message>
+        <source>Отвязка датчика</source>
+        <translation>Sensor unbinding</translation>
+    </message>
+    <message>
+        <source>Отвязать датчик %1 от адреса %2?</source>
+        <translation>Unbind sensor %1 from address %2?</translation>
+    </message>
+    <message>
+        <source>Ввести пароли</source>
+        <translation>Enter passwords</translation>
+    </message>
+    <message>
+        <source>Изменение паролей</source>
+        <translation>Changing passwords</translation>
+    </message>
+    <message>
+        <source>Изменить пароли (пустое поле оставляет пароль без изменений)?</source>
+        <translation>Change the passwords (an empty field leaves that password unchanged)?</translation>
+    </message>
+    <message>
+        <source>Экспорт CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>Импорт CSV</source>
+        <translation>Import CSV</translation>
+    </message>
+    <message>
+        <source>Экспорт калибровочной таблицы</source>
+        <translation>Export calibration table</translation>
+    </message>
+    <message>
+        <source>Файлы CSV (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>Калибровочная таблица записана в файл %1</source>
+        <translation>Calibration table written to file %1</translation>
+    </message>
+    <message>
+        <source>Импорт калибровочной таблицы</source>
+        <translation>Import calibration table</translation>
+    </message>
+    <message>
+        <source>Файлы CSV (*.csv);;Все файлы (*)</source>
+        <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Файл %1 не принят, в датчик ничего не записано.
+%2</source>
+        <translation>File %1 was not accepted, nothing was written to the sensor.
+%2</translation>
+    </message>
+    <message>
+        <source>Таблица в файле совпадает с таблицей датчика</source>
+        <translation>The table in the file matches the sensor's table</translation>
+    </message>
+    <message>
+        <source>Калибровочная таблица датчика изменилась, в датчик ничего не записано</source>
+        <translation>The sensor's calibration table has changed, nothing was written to the sensor</translation>
+    </message>
+</context>
+<context>
     <name>BLECommands</name>
     <message>
         <source>Команда длиннее %1 символов и не отправлена: %2</source>
@@ -86,6 +431,13 @@
     <message>
         <source>Не удалось открыть порт %1: %2</source>
         <translation>Could not open port %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>LLSLiveChart</name>
+    <message>
+        <source>с</source>
+        <translation>s</translation>
     </message>
 </context>
 <context>
@@ -387,6 +739,103 @@ changes</translation>
         <source>Обновить прошивку?</source>
         <translation>Update the firmware?</translation>
     </message>
+    <message>
+        <source>Экспорт CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>Импорт CSV</source>
+        <translation>Import CSV</translation>
+    </message>
+    <message>
+        <source>Сохранить профиль</source>
+        <translation>Save profile</translation>
+    </message>
+    <message>
+        <source>Применить профиль</source>
+        <translation>Apply profile</translation>
+    </message>
+    <message>
+        <source>Пауза</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Экспорт калибровочной таблицы</source>
+        <translation>Export calibration table</translation>
+    </message>
+    <message>
+        <source>Файлы CSV (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>Калибровочная таблица записана в файл %1</source>
+        <translation>Calibration table written to file %1</translation>
+    </message>
+    <message>
+        <source>Импорт калибровочной таблицы</source>
+        <translation>Import calibration table</translation>
+    </message>
+    <message>
+        <source>Файлы CSV (*.csv);;Все файлы (*)</source>
+        <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Файл %1 не принят, в датчик ничего не записано.
+%2</source>
+        <translation>File %1 was not accepted, nothing was written to the sensor.
+%2</translation>
+    </message>
+    <message>
+        <source>Таблица в файле совпадает с таблицей датчика</source>
+        <translation>The table in the file matches the sensor's table</translation>
+    </message>
+    <message>
+        <source>Калибровочная таблица датчика изменилась, в датчик ничего не записано</source>
+        <translation>The sensor's calibration table has changed, nothing was written to the sensor</translation>
+    </message>
+    <message>
+        <source>Профили датчика (*.json)</source>
+        <translation>Sensor profiles (*.json)</translation>
+    </message>
+    <message>
+        <source>Профиль датчика</source>
+        <translation>Sensor profile</translation>
+    </message>
+    <message>
+        <source>Профиль датчика записан в файл %1</source>
+        <translation>Sensor profile written to file %1</translation>
+    </message>
+    <message>
+        <source>Профили датчика (*.json);;Все файлы (*)</source>
+        <translation>Sensor profiles (*.json);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Настройки датчика уже совпадают с профилем</source>
+        <translation>The sensor's settings already match the profile</translation>
+    </message>
+    <message>
+        <source>Настройки датчика изменились, в датчик ничего не записано</source>
+        <translation>The sensor's settings have changed, nothing was written to the sensor</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordDialog</name>
+    <message>
+        <source>Пароль пользователя:</source>
+        <translation>User password:</translation>
+    </message>
+    <message>
+        <source>Мастер пароль:</source>
+        <translation>Master password:</translation>
+    </message>
+    <message>
+        <source>Показать пароли</source>
+        <translation>Show passwords</translation>
+    </message>
+    <message>
+        <source>Использовать по-умолчанию</source>
+        <translation>Use as default</translation>
+    </message>
 </context>
 <context>
     <name>SerialSetupDialog</name>
@@ -484,6 +933,80 @@ changes</translation>
     <message>
         <source>Отвязать датчик %1 от адреса %2?</source>
         <translation>Unbind sensor %1 from address %2?</translation>
+    </message>
+</context>
+<context>
+    <name>ZMBLEDevice</name>
+    <message>
+        <source>Установка связи... MAC: %1; device_type: %2; address_type: %3</source>
+        <translation>Connecting... MAC: %1; device_type: %2; address_type: %3</translation>
+    </message>
+    <message>
+        <source>Отправка команды: %1</source>
+        <translation>Sending command: %1</translation>
+    </message>
+    <message>
+        <source>Таймаут ожидания выполнения команды</source>
+        <translation>Timed out waiting for the command to complete</translation>
+    </message>
+    <message>
+        <source>Соединение прервано</source>
+        <translation>Connection lost</translation>
+    </message>
+    <message>
+        <source>Соединение установлено</source>
+        <translation>Connection established</translation>
+    </message>
+    <message>
+        <source>Соединение не установлено</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>Предидущая команда не выполнена</source>
+        <translation>The previous command has not completed</translation>
+    </message>
+    <message>
+        <source>Команда выполнена успешно. Длина данных: %1; тип данных: %2 данные: %3</source>
+        <translation>Command completed. Data length: %1; data type: %2 data: %3</translation>
+    </message>
+</context>
+<context>
+    <name>ZMBLEDeviceForm</name>
+    <message>
+        <source>Имя</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Уровень топлива</source>
+        <translation>Fuel level</translation>
+    </message>
+    <message>
+        <source>Частота генератора</source>
+        <translation>Generator frequency</translation>
+    </message>
+    <message>
+        <source>Температура</source>
+        <translation>Temperature</translation>
+    </message>
+    <message>
+        <source>Батарея, %</source>
+        <translation>Battery, %</translation>
+    </message>
+    <message>
+        <source>Состояние</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>Обновление</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>Установить связь</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>Разорвать связь</source>
+        <translation>Disconnect</translation>
     </message>
 </context>
 <context>
@@ -737,6 +1260,10 @@ changes</translation>
         <source>Расходомер Земарк</source>
         <translation>Zemark flow meter</translation>
     </message>
+    <message>
+        <source>Датчики BLE Земарк</source>
+        <translation>Zemark BLE sensors</translation>
+    </message>
 </context>
 <context>
     <name>ZMDFMDevice</name>
@@ -941,6 +1468,57 @@ changes</translation>
     </message>
 </context>
 <context>
+    <name>t_calibration_csv</name>
+    <message>
+        <source>Строка %1: %2</source>
+        <translation>Line %1: %2</translation>
+    </message>
+    <message>
+        <source>Файл слишком большой для калибровочной таблицы</source>
+        <translation>The file is too large for a calibration table</translation>
+    </message>
+    <message>
+        <source>ожидаются два значения (показания и объем) через ";" или ","</source>
+        <translation>two values (reading and volume) separated by ";" or "," are expected</translation>
+    </message>
+    <message>
+        <source>показания "%1" не целое число от 0 до %2</source>
+        <translation>reading "%1" is not a whole number from 0 to %2</translation>
+    </message>
+    <message>
+        <source>объем "%1" не целое число от 0 до %2</source>
+        <translation>volume "%1" is not a whole number from 0 to %2</translation>
+    </message>
+    <message>
+        <source>показания %1 уже есть в строке %2</source>
+        <translation>reading %1 is already on line %2</translation>
+    </message>
+    <message>
+        <source>в таблице не может быть больше %1 строк</source>
+        <translation>the table cannot have more than %1 rows</translation>
+    </message>
+    <message>
+        <source>В файле нет строк калибровочной таблицы</source>
+        <translation>The file has no calibration table rows</translation>
+    </message>
+    <message>
+        <source>№%1 (%2)</source>
+        <translation>#%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Будут удалены записи: %1</source>
+        <translation>Records to be removed: %1</translation>
+    </message>
+    <message>
+        <source>Будут добавлены записи: %1</source>
+        <translation>Records to be added: %1</translation>
+    </message>
+    <message>
+        <source>Записать калибровочную таблицу в датчик?</source>
+        <translation>Write the calibration table to the sensor?</translation>
+    </message>
+</context>
+<context>
     <name>t_fw_file</name>
     <message>
         <source>Файл прошивки отсутствует.</source>
@@ -960,6 +1538,49 @@ changes</translation>
     </message>
 </context>
 <context>
+    <name>t_lls_profile</name>
+    <message>
+        <source>Файл слишком большой для профиля датчика</source>
+        <translation>The file is too large for a sensor profile</translation>
+    </message>
+    <message>
+        <source>Файл не является профилем датчика: %1 (символ %2)</source>
+        <translation>The file is not a sensor profile: %1 (character %2)</translation>
+    </message>
+    <message>
+        <source>Файл не является профилем датчика: ожидается объект JSON</source>
+        <translation>The file is not a sensor profile: a JSON object is expected</translation>
+    </message>
+    <message>
+        <source>%1 = %2 (допустимо %3..%4)</source>
+        <translation>%1 = %2 (allowed %3..%4)</translation>
+    </message>
+    <message>
+        <source>%1 = %2 (датчик не принимает этот параметр)</source>
+        <translation>%1 = %2 (the sensor does not take this parameter)</translation>
+    </message>
+    <message>
+        <source>Неизвестные параметры: %1</source>
+        <translation>Unknown parameters: %1</translation>
+    </message>
+    <message>
+        <source>Недопустимые значения: %1</source>
+        <translation>Invalid values: %1</translation>
+    </message>
+    <message>
+        <source>В профиле нет ни одного параметра</source>
+        <translation>The profile holds no parameters</translation>
+    </message>
+    <message>
+        <source>Будут изменены параметры:</source>
+        <translation>Parameters to be changed:</translation>
+    </message>
+    <message>
+        <source>Записать профиль в датчик?</source>
+        <translation>Write the profile to the sensor?</translation>
+    </message>
+</context>
+<context>
     <name>zm::FwSender</name>
     <message>
         <source>Файл прошивки пуст.</source>
@@ -976,6 +1597,17 @@ changes</translation>
     <message>
         <source>Связь прервалась при передаче данных (смещение %1).</source>
         <translation>The link failed while sending data (offset %1).</translation>
+    </message>
+</context>
+<context>
+    <name>zm::userfiles</name>
+    <message>
+        <source>Не удалось открыть файл %1: %2</source>
+        <translation>Could not open file %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось записать файл %1: %2</source>
+        <translation>Could not write file %1: %2</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,350 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU" sourcelanguage="ru_RU">
 <context>
+    <name>BLECommandDialog</name>
+    <message>
+        <source>Параметры BLE ДУТа</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Данные ДУТ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Произвольная команда:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Выполнить</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Длина ДУТ:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Частота при минимальном уровне:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Частота при максимальном уровне:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Показания при минимальном уровне:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Показания при максимальном уровне:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Эмуляция ЭСКОРТ:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Номер ЭСКОРТ:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Коэффициент фильтрации (0-30):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>0 — фильтрация выключена; 1-30 — число усредняемых или фильтруемых отсчётов</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Тип фильтра:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Усреднение</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Медианный</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Коэффициент термокомпенсации:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Для метода 1 рекомендуемое значение 735, для метода 2 — от 300 до 550 (оптимально 337)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Метод термокоменсации:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Метод 1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Метод 2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Время работы с момента включения:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Версия прошивки:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Аппаратная версия:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Откалибровать пустой</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Откалибровать полный</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Откалибровать авто</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сохранить настройки</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отменить изменения</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Задать пароли</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Изменить пароли</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Калибровочная таблица:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Показания ДУТа, ед</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Объем, л</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Текущие данные </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Уровень:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Период:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Частота:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Темп-ра:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Батарея:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновить данные</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Имя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Тип</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Уровень</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Частота</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Температура</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Батарея</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Время обновления</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Адрес</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Привязать</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отвязать</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Скорость RS485:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Использовать порт RS232:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Скорость RS232:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Калибровка пустого уровня</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Введите значение пустого уровня:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Калибровка полного уровня</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Введите значение полного уровня:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Автоматическая калибровка</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Введите значение полного уровня (л):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Выполняем команду %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удаление записи калибровочной таблицы</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удалить запись №%1 в калибровочной таблице?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Привязка датчика</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Введите адрес (1-254):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка датчика</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Данный датчик не привязан к адресу</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отвязка датчика</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отвязать датчик %1 от адреса %2?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ввести пароли</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Изменение паролей</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Изменить пароли (пустое поле оставляет пароль без изменений)?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Экспорт CSV</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Импорт CSV</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Экспорт калибровочной таблицы</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файлы CSV (*.csv)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Калибровочная таблица записана в файл %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Импорт калибровочной таблицы</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файлы CSV (*.csv);;Все файлы (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файл %1 не принят, в датчик ничего не записано.
+%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Таблица в файле совпадает с таблицей датчика</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Калибровочная таблица датчика изменилась, в датчик ничего не записано</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>BLECommands</name>
     <message>
         <source>Команда длиннее %1 символов и не отправлена: %2</source>
@@ -86,6 +430,13 @@
     </message>
     <message>
         <source>Не удалось открыть порт %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LLSLiveChart</name>
+    <message>
+        <source>с</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -386,6 +737,102 @@
         <source>Обновить прошивку?</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Экспорт CSV</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Импорт CSV</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сохранить профиль</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Применить профиль</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пауза</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Экспорт калибровочной таблицы</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файлы CSV (*.csv)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Калибровочная таблица записана в файл %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Импорт калибровочной таблицы</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файлы CSV (*.csv);;Все файлы (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файл %1 не принят, в датчик ничего не записано.
+%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Таблица в файле совпадает с таблицей датчика</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Калибровочная таблица датчика изменилась, в датчик ничего не записано</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профили датчика (*.json)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профиль датчика</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профиль датчика записан в файл %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профили датчика (*.json);;Все файлы (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Настройки датчика уже совпадают с профилем</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Настройки датчика изменились, в датчик ничего не записано</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PasswordDialog</name>
+    <message>
+        <source>Пароль пользователя:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Мастер пароль:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Показать пароли</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Использовать по-умолчанию</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SerialSetupDialog</name>
@@ -482,6 +929,80 @@
     </message>
     <message>
         <source>Отвязать датчик %1 от адреса %2?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ZMBLEDevice</name>
+    <message>
+        <source>Установка связи... MAC: %1; device_type: %2; address_type: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отправка команды: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Таймаут ожидания выполнения команды</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Соединение прервано</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Соединение установлено</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Соединение не установлено</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Предидущая команда не выполнена</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Команда выполнена успешно. Длина данных: %1; тип данных: %2 данные: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ZMBLEDeviceForm</name>
+    <message>
+        <source>Имя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Уровень топлива</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Частота генератора</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Температура</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Батарея, %</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Состояние</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновление</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Установить связь</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Разорвать связь</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -734,6 +1255,10 @@
         <source>Расходомер Земарк</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Датчики BLE Земарк</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ZMDFMDevice</name>
@@ -938,6 +1463,57 @@
     </message>
 </context>
 <context>
+    <name>t_calibration_csv</name>
+    <message>
+        <source>Строка %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файл слишком большой для калибровочной таблицы</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ожидаются два значения (показания и объем) через &quot;;&quot; или &quot;,&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>показания &quot;%1&quot; не целое число от 0 до %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>объем &quot;%1&quot; не целое число от 0 до %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>показания %1 уже есть в строке %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>в таблице не может быть больше %1 строк</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>В файле нет строк калибровочной таблицы</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>№%1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Будут удалены записи: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Будут добавлены записи: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Записать калибровочную таблицу в датчик?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>t_fw_file</name>
     <message>
         <source>Файл прошивки отсутствует.</source>
@@ -957,6 +1533,49 @@
     </message>
 </context>
 <context>
+    <name>t_lls_profile</name>
+    <message>
+        <source>Файл слишком большой для профиля датчика</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файл не является профилем датчика: %1 (символ %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файл не является профилем датчика: ожидается объект JSON</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 = %2 (допустимо %3..%4)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 = %2 (датчик не принимает этот параметр)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Неизвестные параметры: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Недопустимые значения: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>В профиле нет ни одного параметра</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Будут изменены параметры:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Записать профиль в датчик?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>zm::FwSender</name>
     <message>
         <source>Файл прошивки пуст.</source>
@@ -972,6 +1591,17 @@
     </message>
     <message>
         <source>Связь прервалась при передаче данных (смещение %1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>zm::userfiles</name>
+    <message>
+        <source>Не удалось открыть файл %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось записать файл %1: %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

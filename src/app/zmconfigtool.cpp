@@ -2,6 +2,7 @@
 
 #include "adapter/zmcandevice.h"
 #include "adapter/zmconfigdevice.h"
+#include "ble/zmbledevice.h"
 #include "blebase/zmblebasedevice485.h"
 #include "common/applog.h"
 #include "common/prompts.h"
@@ -198,7 +199,7 @@ void ZMConfigTool::on_btn_can_device_clicked() {
     open_device(new ZMCANDevice, tr("CAN-шина Земарк"));
 }
 void ZMConfigTool::on_btn_ble_device_clicked() {
-    open_unavailable_form();
+    open_device(new ZMBLEDevice, tr("Датчики BLE Земарк"));
 }
 void ZMConfigTool::on_btn_dut_device_clicked() {
     open_device(new ZMLLSDevice, tr("Данные ДУТ/LLS"));

@@ -174,15 +174,32 @@ bool ble_calibrate_sequence(BleCalibration kind, const QString& user_pw, int val
     return finish({cmd, ble_query("PRMS"), ble_query("CDAT")}, out, error);
 }
 
+namespace {
+QString ct_remove_cmd(const QString& user_pw, int row) {
+    return QStringLiteral("AT+CALD=%1,%2,").arg(user_pw, QString::number(row));
+}
+QString ct_add_cmd(const QString& user_pw, int value, int volume) {
+    return QStringLiteral("AT+CALA=%1,%2,%3,").arg(user_pw, QString::number(value), QString::number(volume));
+}
+} // namespace
+
 bool ble_ct_remove_sequence(const QString& user_pw, int row, t_ble_sequence* out, QString* error) {
-    const QString cmd = QStringLiteral("AT+CALD=%1,%2,").arg(user_pw, QString::number(row));
-    return finish({cmd, ble_query("CDAT"), ble_query("PRMS")}, out, error);
+    return finish({ct_remove_cmd(user_pw, row), ble_query("CDAT"), ble_query("PRMS")}, out, error);
 }
 
 bool ble_ct_add_sequence(const QString& user_pw, int value, int volume, t_ble_sequence* out, QString* error) {
-    const QString cmd =
-        QStringLiteral("AT+CALA=%1,%2,%3,").arg(user_pw, QString::number(value), QString::number(volume));
-    return finish({cmd, ble_query("CDAT"), ble_query("PRMS")}, out, error);
+    return finish({ct_add_cmd(user_pw, value, volume), ble_query("CDAT"), ble_query("PRMS")}, out, error);
+}
+
+bool ble_ct_replace_sequence(const QString& user_pw, const QVector<int>& remove,
+                             const QVector<QPair<int, int>>& add, t_ble_sequence* out, QString* error) {
+    t_ble_sequence seq;
+    for (int row : remove)
+        seq << ct_remove_cmd(user_pw, row);
+    for (const auto& a : add)
+        seq << ct_add_cmd(user_pw, a.first, a.second);
+    seq << ble_query("CDAT") << ble_query("PRMS");
+    return finish(seq, out, error);
 }
 
 QString ble_bind_mac_text(const QByteArray& raw_mac) {

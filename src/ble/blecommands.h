@@ -73,6 +73,11 @@ bool ble_calibrate_sequence(BleCalibration kind, const QString& user_pw, int val
                             QString* error);
 bool ble_ct_remove_sequence(const QString& user_pw, int row, t_ble_sequence* out, QString* error);
 bool ble_ct_add_sequence(const QString& user_pw, int value, int volume, t_ble_sequence* out, QString* error);
+// A table imported from a file: the record removals (numbers highest first, so each leaves the numbers of
+// the next unchanged), then the additions (value, volume), then one re-read of the table. The sensor
+// answers one command at a time, so the whole change is one sequence; a refused command stops it.
+bool ble_ct_replace_sequence(const QString& user_pw, const QVector<int>& remove,
+                             const QVector<QPair<int, int>>& add, t_ble_sequence* out, QString* error);
 
 // The peer's MAC as BIND takes it: the raw bytes reversed, "66:55:44:33:22:11".
 QString ble_bind_mac_text(const QByteArray& raw_mac);

@@ -85,6 +85,14 @@ void t_ble_sm::send_delayed(const QString& text) {
     sm_state = STATE_DELAYED;
 }
 
+void t_ble_sm::abandon() {
+    if (sm_state != STATE_IDLE)
+        qDebug() << "ble_sm: request abandoned";
+    sm_state = STATE_IDLE;
+    tick_count = 0;
+    pending_cmd.clear();
+}
+
 void t_ble_sm::on_tick() {
     if (sm_state == STATE_IDLE)
         return;

@@ -47,6 +47,9 @@ class t_ble_sm : public QObject {
     void send_cmd(const QString& text);
     void send_delayed(const QString& text);
     void on_tick();
+    // Forgets the request in progress or waiting to go out, without reporting it: for a user who leaves
+    // (closes the dialog) and must get the link dropped whatever was running. The link flag stays.
+    void abandon();
     void on_ble_packet(const zm::t_ble_cfg_data_struct* record);
 
     int state() const { return sm_state; }

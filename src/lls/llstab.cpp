@@ -27,16 +27,15 @@ const char kDefaultPin[] = "64027153";
 
 constexpr int kCalibrationMax = 65534;
 
-// Largest number a value of `len` bytes can carry (a length of 0 carries none).
-quint64 max_for_len(int len) {
-    return len >= 4 ? 0xFFFFFFFFull : len <= 0 ? 0 : (1ull << (8 * len)) - 1;
-}
-
 bool same_value(const t_param_value& a, const t_param_value& b) {
     const int n = std::min<int>(a.len, t_param_value::VALUE_MAX);
     return std::equal(a.value, a.value + n, b.value);
 }
 } // namespace
+
+quint64 LLSTab::max_for_len(int len) {
+    return len >= 4 ? 0xFFFFFFFFull : len <= 0 ? 0 : (1ull << (8 * len)) - 1;
+}
 
 LLSTab::LLSTab(QWidget* parent) : QFrame(parent), ui(std::make_unique<Ui::LLSTab>()) {
     ui->setupUi(this);
@@ -80,9 +79,10 @@ const LLSTab::ParamField* LLSTab::field_of(uint16_t idx) const {
 
 void LLSTab::set_controls_enabled(bool on) {
     const QList<QWidget*> buttons = {
-        ui->btn_calibrate_empty,  ui->btn_calibrate_full, ui->btn_calibrate_auto,
-        ui->btn_save_changes,     ui->btn_cancel_changes, ui->btn_ct_add_record,
-        ui->btn_ct_remove_record, ui->btn_fw_update,      ui->btn_network_settings,
+        ui->btn_calibrate_empty,  ui->btn_calibrate_full, ui->btn_calibrate_auto,   ui->btn_save_changes,
+        ui->btn_cancel_changes,   ui->btn_ct_add_record,  ui->btn_ct_remove_record, ui->btn_fw_update,
+        ui->btn_network_settings, ui->btn_ct_export_csv,  ui->btn_ct_import_csv,    ui->btn_profile_save,
+        ui->btn_profile_apply,
     };
     for (QWidget* w : buttons)
         w->setEnabled(on);
@@ -122,6 +122,8 @@ void LLSTab::check_data_timeout() {
     ui->lbl_info->setText(tr("Ошибка получения данных от датчика %1").arg(sensor_address));
     emit on_host_command(this, HOST_CMD_SENSOR_LOST, 0);
     params.clear();
+    // Whichever sensor answers next may be another one: its values do not continue this line.
+    ui->w_live_chart->clear();
     sensor_address = SEARCH_ADDRESS;
     identified = false;
     set_controls_enabled(false);
@@ -166,6 +168,7 @@ void LLSTab::show_data(const t_lls_data_read_reply* reply, int len) {
     live_t = QString::number(d.temperature);
     live_n = QString::number(d.level);
     live_f = QString::number(d.frequency);
+    ui->w_live_chart->add_sample(now_ms(), d.level, d.frequency);
     live_pending = true;
     const qint64 since = now_ms() - live_shown_at;
     if (since >= LIVE_MIN_INTERVAL_MS)

@@ -2,11 +2,14 @@
 // One page of the LLS sensors form, standing for one sensor: fetches its parameters once, shows and
 // edits them, shows the live data and the calibration table, and runs the sensor commands. It never
 // sends anything: its signals are turned into LLS requests by the form, which hands it every reply.
+#include "common/t_calibration_csv.h"
 #include "lls/llsprotocol.h"
+#include "lls/t_lls_profile.h"
 
 #include <QFrame>
 #include <QString>
 #include <QTimer>
+#include <QVector>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -84,6 +87,13 @@ class LLSTab : public QFrame {
     void on_btn_fw_update_clicked();
     void on_btn_network_settings_clicked();
     void on_btn_change_password_clicked();
+    // Calibration table as a spreadsheet file (llstabfiles.cpp).
+    void on_btn_ct_export_csv_clicked();
+    void on_btn_ct_import_csv_clicked();
+    // Sensor profiles (llstabfiles.cpp).
+    void on_btn_profile_save_clicked();
+    void on_btn_profile_apply_clicked();
+    void on_cb_chart_pause_toggled(bool on);
 
   private:
     // How an editable parameter is shown: the one place that ties parameter indices to widgets.
@@ -108,6 +118,16 @@ class LLSTab : public QFrame {
     void show_frequency(uint8_t idx, qint64 freq);
     t_param_value& stored(uint8_t idx);
     void emit_write(t_param_value pv);
+    // The sensor's calibration table as last read: its filled records with their record numbers. False
+    // while either part is missing.
+    bool read_ct_table(QVector<int>* numbers, QVector<t_ct_row>* rows) const;
+    // The sensor's current values of the profile parameters, as the tab holds them (frequencies in Hz).
+    t_lls_profile::Values profile_values() const;
+    // What each profile parameter may be set to on this sensor: its value width, its choices, and for the
+    // frequencies what the timer can turn into a period.
+    std::map<uint8_t, t_lls_profile::Range> profile_limits() const;
+    // Largest number a value of `len` bytes can carry (a length of 0 carries none).
+    static quint64 max_for_len(int len);
     void ask_calibration(uint8_t idx, const QString& title, const QString& label, int def);
     // Runs a dialog through the prompts seam; `accepted` runs once it was closed with OK.
     void run_dialog(QDialog* dialog, std::function<void()> accepted);

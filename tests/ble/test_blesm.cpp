@@ -42,8 +42,8 @@ struct Probe {
             zm::decode_ble_cfg(reinterpret_cast<const uint8_t*>(p.constData()));
         sm.on_ble_packet(&rec);
     }
-    // Steps: mark (a "|" among the events), connect, disconnect, cmd:TEXT, delayed:TEXT, tick or tickN,
-    // state:N (kind 2), data:HEX (kind 3 with its length), raw3:HEX (kind 3 body as given), kind:N.
+    // Steps: mark (a "|" among the events), connect, disconnect, abandon, cmd:TEXT, delayed:TEXT, tick or
+    // tickN, state:N (kind 2), data:HEX (kind 3 with its length), raw3:HEX (kind 3 body as given), kind:N.
     void run(const QStringList& steps) {
         for (const QString& s : steps) {
             const QString arg = s.section(':', 1);
@@ -53,6 +53,8 @@ struct Probe {
                 sm.do_connect(kMac, 1);
             else if (s == "disconnect")
                 sm.do_disconnect();
+            else if (s == "abandon")
+                sm.abandon();
             else if (s.startsWith("cmd:"))
                 sm.send_cmd(arg);
             else if (s.startsWith("delayed:"))
@@ -157,6 +159,15 @@ class BLEStateMachineTest : public QObject {
             << up + QStringList{"disconnect", "state:4"} << upEv + QStringList{"tx 42 84", "res 2"};
         QTest::newRow("disconnect with no link is allowed; 11 ticks time it out")
             << QStringList{"disconnect", "tick10", "mark", "tick"} << QStringList{"tx 42 84", "|", "res 1"};
+        // Leaving the dialog: nothing of what was running is reported or sent, and the disconnect goes out.
+        QTest::newRow("abandon a delayed command: it never goes out; disconnect accepted")
+            << up + QStringList{"delayed:AT+CDAT=?", "tick2", "abandon", "disconnect", "tick4", "state:2"}
+            << upEv + QStringList{"tx 42 84", "res 2"};
+        QTest::newRow("abandon a waiting command: its late answer is not taken")
+            << up + QStringList{"cmd:AT+CDAT=?", "abandon", "disconnect", "state:5", "data:01", "state:2"}
+            << upEv + QStringList{kCdat, "tx 42 84", "res 2"};
+        QTest::newRow("abandon a connect: no time-out reported later")
+            << QStringList{"connect", "abandon", "tick41"} << QStringList{kConnect};
         QTest::newRow("link reports while idle change only the link flag")
             << QStringList{"state:1", "cmd:AT+CDAT=?", "state:2", "tick11", "cmd:AT+CDAT=?"}
             << QStringList{kCdat, "res 2", "res 4"};

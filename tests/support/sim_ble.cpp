@@ -192,6 +192,8 @@ QByteArray SimBaseStation::respond(const QString& cmd) {
 
 QByteArray SimBleFuelSensor::respond(const QString& cmd) {
     commands << cmd;
+    if (!refuse_key.isEmpty() && cmd.startsWith(QStringLiteral("AT+%1=").arg(refuse_key)))
+        return text_block(refuse_key + QStringLiteral(",ERROR_PASSWORD"));
     auto ct_block = [this](int part) {
         QByteArray b("\x00\x00", 2);
         b += static_cast<char>(part + 2);

@@ -81,6 +81,7 @@ class SimBleFuelSensor : public SimBleResponder {
     int level = 1500, period = 640, freq = 15625, temp = 2150, battery = 87;
     QList<QPair<uint16_t, uint16_t>> ct; // calibration points: reading, volume (at most 28)
     QStringList commands;                // every command answered, as received
+    QString refuse_key;                  // commands with this key (queries too) are answered "ERROR_PASSWORD"
 
     QByteArray respond(const QString& cmd) override;
 };

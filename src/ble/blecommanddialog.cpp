@@ -1,0 +1,578 @@
+#include "ble/blecommanddialog.h"
+
+#include "ble/passworddialog.h"
+#include "blebase/t_ble_base_data_rec.h"
+#include "common/prompts.h"
+#include "common/settings.h"
+#include "common/userfiles.h"
+#include "lls/ctvaluesinputdialog.h"
+#include "ui_blecommanddialog.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QTabBar>
+#include <QTableWidgetItem>
+
+namespace {
+constexpr int kCalibrationMax = 65534;
+
+// The MAC as the user reads it in debug lines: display order, lower-case.
+QString user_mac(const QByteArray& mac) {
+    return t_ble_base_data_rec::display_mac(mac, QStringLiteral(":"), false);
+}
+} // namespace
+
+BLECommandDialog::BLECommandDialog(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::BLECommandDialog>()) {
+    ui->setupUi(this);
+    ct_row_count = 0;
+    ui->tw_calibration_table->setColumnWidth(0, 120);
+    for (int c : {PEER_RSSI, PEER_LEVEL, PEER_FREQ})
+        ui->tw_ble_base_peer_list->setColumnWidth(c, 60);
+    ui->tw_ble_base_peer_list->setColumnWidth(PEER_UPDATE, 130);
+    ui->tw_pages->tabBar()->hide();
+    const auto s = zm::open_settings(QString::fromLatin1(SETTINGS_GROUP));
+    master_password =
+        s->value(QStringLiteral("master_password"), QString::fromLatin1(DEFAULT_MASTER_PASSWORD)).toString();
+    user_password =
+        s->value(QStringLiteral("user_password"), QString::fromLatin1(DEFAULT_USER_PASSWORD)).toString();
+}
+
+BLECommandDialog::~BLECommandDialog() = default;
+
+void BLECommandDialog::set_device_type(int type) {
+    ui->lw_log->clear();
+    device_type = type;
+    int page = PAGE_FUEL;
+    if (type == zm::BLE_DEV_BASE)
+        page = PAGE_BASE;
+    else if (type == zm::BLE_DEV_SENS || type == zm::BLE_DEV_TRACK)
+        page = PAGE_OTHER;
+    ui->tw_pages->setCurrentIndex(page);
+}
+
+void BLECommandDialog::set_controls_enabled(bool enabled) {
+    QWidget* const controls[] = {ui->le_ble_cmd,
+                                 ui->btn_exec_cmd,
+                                 ui->le_dut_len,
+                                 ui->le_escort_id,
+                                 ui->le_freq_max,
+                                 ui->le_freq_min,
+                                 ui->le_level_max,
+                                 ui->le_level_min,
+                                 ui->cb_escort_emu,
+                                 ui->sb_r_avg_rate,
+                                 ui->le_temp_c,
+                                 ui->cb_avg_mode,
+                                 ui->cb_tc_method,
+                                 ui->btn_calibrate_empty,
+                                 ui->btn_calibrate_full,
+                                 ui->btn_calibrate_auto,
+                                 ui->btn_ct_add_record,
+                                 ui->btn_ct_remove_record,
+                                 ui->btn_ct_import_csv,
+                                 ui->btn_save_settings,
+                                 ui->btn_discard_changes,
+                                 ui->btn_set_passwords,
+                                 ui->btn_change_passwords,
+                                 ui->tw_ble_base_peer_list,
+                                 ui->btn_ble_base_bind,
+                                 ui->btn_ble_base_unbind,
+                                 ui->le_ble_base_rs485_port_speed,
+                                 ui->le_ble_base_rs232_port_speed,
+                                 ui->cb_use_rs232,
+                                 ui->le_ble_base_cmd,
+                                 ui->btn_exec_ble_base_cmd,
+                                 ui->btn_save_settings_2,
+                                 ui->btn_discard_changes_2,
+                                 ui->btn_set_passwords_2,
+                                 ui->btn_change_passwords_2};
+    for (QWidget* w : controls)
+        w->setEnabled(enabled);
+    if (enabled)
+        return;
+    const QString none = QStringLiteral("-");
+    for (QLabel* l : {ui->lbl_cur_battery, ui->lbl_cur_freq, ui->lbl_cur_level, ui->lbl_cur_period,
+                      ui->lbl_cur_temp, ui->lbl_fw_version, ui->lbl_uptime, ui->lbl_hw_version})
+        l->setText(none);
+}
+
+zm::t_ble_settings_input BLECommandDialog::settings_input() const {
+    zm::t_ble_settings_input in;
+    in.dut_len = ui->le_dut_len->text();
+    in.freq_min = ui->le_freq_min->text();
+    in.freq_max = ui->le_freq_max->text();
+    in.level_min = ui->le_level_min->text();
+    in.level_max = ui->le_level_max->text();
+    in.escort_emu = ui->cb_escort_emu->isChecked();
+    in.escort_id = ui->le_escort_id->text();
+    in.r_avg_rate = ui->sb_r_avg_rate->value();
+    in.avg_mode = ui->cb_avg_mode->currentIndex();
+    in.temp_c = ui->le_temp_c->text();
+    in.tc_method = ui->cb_tc_method->currentIndex();
+    in.rs485_speed = ui->le_ble_base_rs485_port_speed->text();
+    in.rs232_speed = ui->le_ble_base_rs232_port_speed->text();
+    in.use_rs232 = ui->cb_use_rs232->isChecked();
+    return in;
+}
+
+void BLECommandDialog::report_build_error(const QString& error) {
+    if (error.isEmpty())
+        return; // a field that does not parse: nothing is sent and nothing is said
+    qDebug().noquote() << error;
+    add_log(error);
+}
+
+bool BLECommandDialog::build_connect_sequence(QVector<QString>& out) const {
+    out = zm::ble_connect_sequence(device_type, user_password);
+    return true;
+}
+
+bool BLECommandDialog::build_save_sequence(QVector<QString>& out) {
+    zm::t_ble_sequence seq;
+    QString error;
+    if (!zm::ble_save_sequence(device_type, user_password, settings_input(), &seq, &error)) {
+        report_build_error(error);
+        return false;
+    }
+    out = seq;
+    return true;
+}
+
+bool BLECommandDialog::build_calibrate_sequence(zm::BleCalibration kind, QVector<QString>& out) {
+    QString title, prompt;
+    int initial = 1000;
+    switch (kind) {
+    case zm::BleCalibration::Empty:
+        title = tr("Калибровка пустого уровня");
+        prompt = tr("Введите значение пустого уровня:");
+        initial = 0;
+        break;
+    case zm::BleCalibration::Full:
+        title = tr("Калибровка полного уровня");
+        prompt = tr("Введите значение полного уровня:");
+        break;
+    case zm::BleCalibration::Auto:
+        title = tr("Автоматическая калибровка");
+        prompt = tr("Введите значение полного уровня (л):");
+        break;
+    }
+    bool ok = false;
+    const int value = zm::prompts().get_int(this, title, prompt, initial, 0, kCalibrationMax, 1, &ok);
+    if (!ok)
+        return false;
+    zm::t_ble_sequence seq;
+    QString error;
+    if (!zm::ble_calibrate_sequence(kind, user_password, value, &seq, &error)) {
+        report_build_error(error);
+        return false;
+    }
+    out = seq;
+    return true;
+}
+
+bool BLECommandDialog::build_ct_remove_sequence(int idx, QVector<QString>& out) {
+    zm::t_ble_sequence seq;
+    QString error;
+    if (!zm::ble_ct_remove_sequence(user_password, idx, &seq, &error)) {
+        report_build_error(error);
+        return false;
+    }
+    out = seq;
+    return true;
+}
+
+bool BLECommandDialog::build_ct_add_sequence(int value, int volume, QVector<QString>& out) {
+    zm::t_ble_sequence seq;
+    QString error;
+    if (!zm::ble_ct_add_sequence(user_password, value, volume, &seq, &error)) {
+        report_build_error(error);
+        return false;
+    }
+    out = seq;
+    return true;
+}
+
+void BLECommandDialog::add_ct_point(const zm::t_ble_ct_point& point) {
+    qDebug().noquote() << QStringLiteral("ble ct idx: %1; freq: %2; level: %3")
+                              .arg(point.index)
+                              .arg(point.reading)
+                              .arg(point.volume);
+    QTableWidget* t = ui->tw_calibration_table;
+    if (point.index == 0) {
+        // Rows too, not only their texts: a table that reads back empty must not leave blank rows that
+        // could be selected and "deleted".
+        t->clearContents();
+        t->setRowCount(0);
+        ct_row_count = 0;
+    }
+    if (point.empty())
+        return;
+    ++ct_row_count;
+    t->setRowCount(ct_row_count);
+    t->setItem(ct_row_count - 1, 0, new QTableWidgetItem(QString::number(point.reading)));
+    t->setItem(ct_row_count - 1, 1, new QTableWidgetItem(QString::number(point.volume)));
+}
+
+void BLECommandDialog::add_peer_record(const t_ble_base_data_rec& rec) {
+    QTableWidget* t = ui->tw_ble_base_peer_list;
+    int row = -1;
+    for (int r = 0; r < t->rowCount() && row < 0; ++r)
+        if (const QTableWidgetItem* it = t->item(r, PEER_MAC); it && it->text() == rec.mac_text)
+            row = r;
+    if (row < 0) {
+        row = t->rowCount();
+        t->insertRow(row);
+        for (int c = 0; c < PEER_COLUMNS; ++c)
+            t->setItem(row, c, new QTableWidgetItem());
+    }
+    auto set = [t, row](int col, const QString& text) { t->item(row, col)->setText(text); };
+    set(PEER_MAC, rec.mac_text);
+    t->item(row, PEER_MAC)->setData(Qt::UserRole, rec.mac);
+    set(PEER_NAME, rec.name);
+    set(PEER_TYPE, rec.type_name);
+    set(PEER_RSSI, QString::number(rec.rssi));
+    set(PEER_LEVEL, QString::number(rec.lvl));
+    set(PEER_FREQ, QString::number(rec.freq));
+    set(PEER_TEMP, QString::number(rec.tmp));
+    set(PEER_BATTERY, QString::number(rec.battery));
+    set(PEER_UPDATE, QString::number(rec.upd));
+    QTableWidgetItem* addr = t->item(row, PEER_ADDRESS);
+    if (rec.bound == 1) {
+        addr->setText(QString::number(rec.bound_address));
+        addr->setData(Qt::UserRole, int(rec.bound_address));
+    } else {
+        const QString none = QStringLiteral("--");
+        addr->setText(none);
+        addr->setData(Qt::UserRole, none);
+    }
+}
+
+bool BLECommandDialog::parse_text_reply(const QString& text) {
+    const zm::t_ble_text_reply r = zm::parse_ble_text_reply(text, device_type);
+    if (!r.short_reply.isEmpty())
+        qDebug().noquote() << r.short_reply;
+    apply(r.fields);
+    for (const QString& line : r.log)
+        add_log(line);
+    if (!r.box_title.isEmpty())
+        zm::prompts().information(this, r.box_title, r.box_text);
+    return r.succeeded;
+}
+
+void BLECommandDialog::apply(const zm::t_ble_reply_fields& f) {
+    auto text = [](QLineEdit* w, const std::optional<QString>& v) {
+        if (v)
+            w->setText(*v);
+    };
+    auto label = [](QLabel* w, const std::optional<QString>& v) {
+        if (v)
+            w->setText(*v);
+    };
+    text(ui->le_dut_len, f.le_dut_len);
+    text(ui->le_freq_min, f.le_freq_min);
+    text(ui->le_freq_max, f.le_freq_max);
+    text(ui->le_level_min, f.le_level_min);
+    text(ui->le_level_max, f.le_level_max);
+    if (f.cb_escort_emu)
+        ui->cb_escort_emu->setChecked(*f.cb_escort_emu);
+    label(ui->lbl_empty_state, f.lbl_empty_state);
+    label(ui->lbl_full_state, f.lbl_full_state);
+    if (f.sb_r_avg_rate)
+        ui->sb_r_avg_rate->setValue(*f.sb_r_avg_rate);
+    if (f.cb_avg_mode)
+        ui->cb_avg_mode->setCurrentIndex(*f.cb_avg_mode);
+    text(ui->le_temp_c, f.le_temp_c);
+    if (f.cb_tc_method)
+        ui->cb_tc_method->setCurrentIndex(*f.cb_tc_method);
+    text(ui->le_escort_id, f.le_escort_id);
+    label(ui->lbl_uptime, f.lbl_uptime);
+    label(ui->lbl_fw_version, f.lbl_fw_version);
+    label(ui->lbl_hw_version, f.lbl_hw_version);
+    label(ui->lbl_cur_level, f.lbl_cur_level);
+    label(ui->lbl_cur_period, f.lbl_cur_period);
+    label(ui->lbl_cur_freq, f.lbl_cur_freq);
+    label(ui->lbl_cur_temp, f.lbl_cur_temp);
+    label(ui->lbl_cur_battery, f.lbl_cur_battery);
+    text(ui->le_ble_base_rs485_port_speed, f.le_ble_base_rs485_port_speed);
+    text(ui->le_ble_base_rs232_port_speed, f.le_ble_base_rs232_port_speed);
+    if (f.cb_use_rs232)
+        ui->cb_use_rs232->setChecked(*f.cb_use_rs232);
+}
+
+void BLECommandDialog::add_log(const QString& line) {
+    ui->lw_log->insertItem(0, line);
+}
+
+void BLECommandDialog::log_execute(const QString& cmd) {
+    add_log(tr("Выполняем команду %1").arg(zm::ble_mask_command(cmd)));
+}
+
+void BLECommandDialog::execute_free_command(const QString& text) {
+    log_execute(text);
+    emit on_execute_cmd(text);
+}
+
+void BLECommandDialog::on_btn_exec_cmd_clicked() {
+    execute_free_command(ui->le_ble_cmd->text());
+}
+void BLECommandDialog::on_btn_exec_ble_base_cmd_clicked() {
+    execute_free_command(ui->le_ble_base_cmd->text());
+}
+void BLECommandDialog::on_btn_exec_ble_usensor_cmd_clicked() {
+    execute_free_command(ui->le_ble_usensor_cmd->text());
+}
+
+void BLECommandDialog::on_BLECommandDialog_finished(int result) {
+    emit on_close_window(result);
+}
+
+void BLECommandDialog::on_btn_save_settings_clicked() {
+    emit on_save_settings();
+}
+void BLECommandDialog::on_btn_save_settings_2_clicked() {
+    emit on_save_settings();
+}
+void BLECommandDialog::on_btn_discard_changes_clicked() {
+    emit on_discard_changes();
+}
+void BLECommandDialog::on_btn_discard_changes_2_clicked() {
+    emit on_discard_changes();
+}
+void BLECommandDialog::on_btn_calibrate_empty_clicked() {
+    emit on_calibrate_empty();
+}
+void BLECommandDialog::on_btn_calibrate_full_clicked() {
+    emit on_calibrate_full();
+}
+void BLECommandDialog::on_btn_calibrate_auto_clicked() {
+    emit on_calibrate_auto();
+}
+void BLECommandDialog::on_btn_update_data_clicked() {
+    emit on_execute_cmd(zm::ble_query("CDAT"));
+}
+
+void BLECommandDialog::on_btn_ct_add_record_clicked() {
+    CTValuesInputDialog dlg(this);
+    if (zm::prompts().exec_dialog(&dlg) != QDialog::Accepted)
+        return;
+    int value = 0;
+    int volume = 0;
+    if (!dlg.get_values(value, volume))
+        return;
+    emit on_ct_add_record(value, volume);
+}
+
+void BLECommandDialog::on_btn_ct_remove_record_clicked() {
+    const QModelIndexList rows = ui->tw_calibration_table->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return;
+    const int idx = rows.first().row();
+    const auto answer = zm::prompts().question(this, tr("Удаление записи калибровочной таблицы"),
+                                               tr("Удалить запись №%1 в калибровочной таблице?").arg(idx + 1),
+                                               QMessageBox::Yes | QMessageBox::No);
+    if (answer == QMessageBox::Yes)
+        emit on_ct_remove_record(idx);
+}
+
+QVector<t_ct_row> BLECommandDialog::ct_rows() const {
+    QVector<t_ct_row> rows;
+    const QTableWidget* t = ui->tw_calibration_table;
+    for (int r = 0; r < t->rowCount(); ++r) {
+        const QTableWidgetItem* reading = t->item(r, 0);
+        const QTableWidgetItem* volume = t->item(r, 1);
+        if (reading && volume)
+            rows.append({static_cast<uint16_t>(reading->text().toUInt()),
+                         static_cast<uint16_t>(volume->text().toUInt())});
+    }
+    return rows;
+}
+
+void BLECommandDialog::on_btn_ct_export_csv_clicked() {
+    const QVector<t_ct_row> rows = ct_rows();
+    const QString file = zm::ask_save_file_name(this, tr("Экспорт калибровочной таблицы"),
+                                                tr("Файлы CSV (*.csv)"), QStringLiteral("csv"));
+    if (file.isEmpty())
+        return;
+    QString error;
+    if (!zm::write_user_file(file, t_calibration_csv::format(rows), &error)) {
+        zm::prompts().critical(this, tr("Экспорт CSV"), error);
+        return;
+    }
+    add_log(tr("Калибровочная таблица записана в файл %1").arg(QFileInfo(file).fileName()));
+}
+
+void BLECommandDialog::on_btn_ct_import_csv_clicked() {
+    const QString file = zm::prompts().get_open_file_name(this, tr("Импорт калибровочной таблицы"), QString(),
+                                                          tr("Файлы CSV (*.csv);;Все файлы (*)"));
+    if (file.isEmpty())
+        return;
+    QByteArray data;
+    QString error;
+    if (!zm::read_user_file(file, t_calibration_csv::FILE_MAX, &data, &error)) {
+        zm::prompts().critical(this, tr("Импорт CSV"), error);
+        return;
+    }
+    const t_calibration_csv::Parsed parsed = t_calibration_csv::parse(data, t_calibration_csv::BLE_ROWS_MAX);
+    if (!parsed.ok) {
+        qDebug().noquote() << "CT import refused: " + parsed.message();
+        zm::prompts().critical(this, tr("Импорт CSV"),
+                               tr("Файл %1 не принят, в датчик ничего не записано.\n%2")
+                                   .arg(QFileInfo(file).fileName(), parsed.message()));
+        return;
+    }
+    const QVector<t_ct_row> current = ct_rows();
+    const t_calibration_csv::Diff d = t_calibration_csv::diff(current, parsed.rows);
+    if (d.empty()) {
+        zm::prompts().information(this, tr("Импорт CSV"), tr("Таблица в файле совпадает с таблицей датчика"));
+        return;
+    }
+    if (zm::prompts().question(this, tr("Импорт CSV"), t_calibration_csv::describe(d, current),
+                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    // Row numbers are only good for the table they were taken from: one re-read while the question was
+    // open, and they may name other records.
+    if (!(ct_rows() == current)) {
+        zm::prompts().critical(this, tr("Импорт CSV"),
+                               tr("Калибровочная таблица датчика изменилась, в датчик ничего не записано"));
+        return;
+    }
+    QVector<QPair<int, int>> add;
+    for (const t_ct_row& r : d.add)
+        add.append({r.reading, r.volume});
+    zm::t_ble_sequence seq;
+    if (!zm::ble_ct_replace_sequence(user_password, d.remove, add, &seq, &error)) {
+        report_build_error(error);
+        return;
+    }
+    qDebug().noquote() << "CT import: remove " + QString::number(d.remove.size()) + ", add " +
+                              QString::number(d.add.size());
+    emit on_execute_cmd(seq);
+}
+
+int BLECommandDialog::selected_peer_row() const {
+    const QModelIndexList rows = ui->tw_ble_base_peer_list->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void BLECommandDialog::on_btn_ble_base_bind_clicked() {
+    const int row = selected_peer_row();
+    if (row < 0)
+        return;
+    bool ok = false;
+    const int address =
+        zm::prompts().get_int(this, tr("Привязка датчика"), tr("Введите адрес (1-254):"), 1, 1, 254, 1, &ok);
+    if (!ok)
+        return;
+    const QByteArray mac = ui->tw_ble_base_peer_list->item(row, PEER_MAC)->data(Qt::UserRole).toByteArray();
+    qDebug().noquote() << "Bind MAC " + user_mac(mac) + " to address: " + QString::number(address);
+    QVector<QString> seq;
+    QString error;
+    if (!zm::ble_bind_sequence(user_password, mac, address, row, &seq, &error)) {
+        report_build_error(error);
+        return;
+    }
+    for (const QString& c : seq)
+        log_execute(c);
+    emit on_execute_cmd(seq);
+}
+
+void BLECommandDialog::on_btn_ble_base_unbind_clicked() {
+    const int row = selected_peer_row();
+    if (row < 0)
+        return;
+    const QVariant bound = ui->tw_ble_base_peer_list->item(row, PEER_ADDRESS)->data(Qt::UserRole);
+    if (bound.userType() != QMetaType::Int) {
+        zm::prompts().critical(this, tr("Ошибка датчика"), tr("Данный датчик не привязан к адресу"));
+        return;
+    }
+    const int address = bound.toInt();
+    const QByteArray mac = ui->tw_ble_base_peer_list->item(row, PEER_MAC)->data(Qt::UserRole).toByteArray();
+    const auto answer = zm::prompts().question(
+        this, tr("Отвязка датчика"),
+        tr("Отвязать датчик %1 от адреса %2?").arg(zm::ble_bind_mac_text(mac), QString::number(address)),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    qDebug().noquote() << "Bind MAC " + user_mac(mac) + " to address: " + QString::number(address);
+    QVector<QString> seq;
+    QString error;
+    if (!zm::ble_unbind_sequence(user_password, mac, row, &seq, &error)) {
+        report_build_error(error);
+        return;
+    }
+    for (const QString& c : seq)
+        log_execute(c);
+    emit on_execute_cmd(seq);
+}
+
+void BLECommandDialog::set_passwords() {
+    PasswordDialog dlg(this);
+    dlg.setWindowTitle(tr("Ввести пароли"));
+    dlg.set_passwords(user_password, master_password);
+    if (zm::prompts().exec_dialog(&dlg) != QDialog::Accepted)
+        return;
+    dlg.get_passwords(user_password, master_password);
+    if (dlg.use_default()) {
+        qDebug() << "Saving INI file";
+        const auto s = zm::open_settings(QString::fromLatin1(SETTINGS_GROUP));
+        s->setValue(QStringLiteral("master_password"), master_password);
+        s->setValue(QStringLiteral("user_password"), user_password);
+    }
+    qDebug() << "PD exec OK";
+}
+
+void BLECommandDialog::change_passwords() {
+    const auto answer = zm::prompts().question(
+        this, tr("Изменение паролей"), tr("Изменить пароли (пустое поле оставляет пароль без изменений)?"),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    PasswordDialog dlg(this);
+    dlg.setWindowTitle(tr("Изменить пароли"));
+    dlg.set_passwords(user_password, master_password);
+    if (zm::prompts().exec_dialog(&dlg) != QDialog::Accepted)
+        return;
+    QString new_user, new_master;
+    dlg.get_passwords(new_user, new_master);
+    // Both changes go as one sequence: sent as two single commands, the second would find the first
+    // still waiting and be refused as busy.
+    QVector<QString> seq;
+    if (!new_user.isEmpty())
+        seq << zm::ble_cmd_supw(user_password, new_user);
+    if (!new_master.isEmpty())
+        seq << zm::ble_cmd_smpw(master_password, new_master);
+    // A change that cannot go out must not be taken either: the dialog would hold a password the device
+    // never got.
+    for (const QString& c : seq) {
+        const QString error = zm::ble_command_too_long(c);
+        if (!error.isEmpty()) {
+            report_build_error(error);
+            return;
+        }
+    }
+    if (!new_user.isEmpty())
+        user_password = new_user;
+    if (!new_master.isEmpty())
+        master_password = new_master;
+    for (const QString& c : seq)
+        log_execute(c);
+    if (seq.size() == 1)
+        emit on_execute_cmd(seq.first());
+    else if (seq.size() > 1)
+        emit on_execute_cmd(seq);
+    qDebug() << "PD exec OK";
+}
+
+void BLECommandDialog::on_btn_set_passwords_clicked() {
+    set_passwords();
+}
+void BLECommandDialog::on_btn_set_passwords_2_clicked() {
+    set_passwords();
+}
+void BLECommandDialog::on_btn_change_passwords_clicked() {
+    change_passwords();
+}
+void BLECommandDialog::on_btn_change_passwords_2_clicked() {
+    change_passwords();
+}

@@ -1,0 +1,123 @@
+#pragma once
+// The window in which the user reads and changes the settings of the connected BLE device. It builds
+// the command texts and sequences, shows the parsed replies, and tells the devices form what to do
+// through its signals; it never sends anything itself. The passwords come from the INI file.
+#include "ble/blecommands.h"
+#include "ble/blereply.h"
+#include "common/t_calibration_csv.h"
+
+#include <QDialog>
+#include <QString>
+#include <QVector>
+#include <memory>
+
+namespace Ui {
+class BLECommandDialog;
+}
+struct t_ble_base_data_rec;
+
+class BLECommandDialog : public QDialog {
+    Q_OBJECT
+  public:
+    enum Page { PAGE_FUEL = 0, PAGE_BASE = 1, PAGE_OTHER = 2 };
+    enum PeerColumn {
+        PEER_MAC,
+        PEER_NAME,
+        PEER_TYPE,
+        PEER_RSSI,
+        PEER_LEVEL,
+        PEER_FREQ,
+        PEER_TEMP,
+        PEER_BATTERY,
+        PEER_UPDATE,
+        PEER_ADDRESS
+    };
+    static constexpr int PEER_COLUMNS = 10;
+    static constexpr const char* SETTINGS_GROUP = "BLEFuel";
+    static constexpr const char* DEFAULT_MASTER_PASSWORD = "50318462";
+    static constexpr const char* DEFAULT_USER_PASSWORD = "9172";
+
+    explicit BLECommandDialog(QWidget* parent = nullptr);
+    ~BLECommandDialog() override;
+
+    // Clears the log and shows the page for the type: base station, sensor tag or tracker, or fuel sensor.
+    void set_device_type(int type);
+    int get_device_type() const { return device_type; }
+    // Disabling also shows "-" in the current-data and version labels until the next reply fills them.
+    void set_controls_enabled(bool enabled);
+
+    // Sequence builders: each replaces `out` and returns true only when a sequence was made. A field that
+    // does not parse, or a cancelled input box, makes none and leaves `out` as it was.
+    bool build_connect_sequence(QVector<QString>& out) const; // also "Отменить изменения"
+    bool build_save_sequence(QVector<QString>& out);
+    bool build_calibrate_sequence(zm::BleCalibration kind, QVector<QString>& out); // asks for the value
+    bool build_ct_remove_sequence(int idx, QVector<QString>& out);
+    bool build_ct_add_sequence(int value, int volume, QVector<QString>& out);
+
+    // One point of a calibration table part; point 0 starts a fresh table.
+    void add_ct_point(const zm::t_ble_ct_point& point);
+    // A peer of the base station: updates its row of the peer list, or appends one.
+    void add_peer_record(const t_ble_base_data_rec& rec);
+    // Shows what a text reply carries; false when the device refused it (the running sequence stops).
+    bool parse_text_reply(const QString& text);
+    void add_log(const QString& line);
+
+    const QString& get_user_password() const { return user_password; }
+    const QString& get_master_password() const { return master_password; }
+
+  signals:
+    void on_execute_cmd(QString cmd);
+    void on_execute_cmd(QVector<QString>& cmd);
+    void on_close_window(int result);
+    void on_save_settings();
+    void on_discard_changes();
+    void on_calibrate_empty();
+    void on_calibrate_full();
+    void on_calibrate_auto();
+    void on_ct_remove_record(int idx);
+    void on_ct_add_record(int value, int volume);
+
+  public slots:
+    void on_btn_exec_cmd_clicked();
+    void on_btn_exec_ble_base_cmd_clicked();
+    void on_btn_exec_ble_usensor_cmd_clicked();
+    void on_BLECommandDialog_finished(int result);
+    void on_btn_save_settings_clicked();
+    void on_btn_save_settings_2_clicked();
+    void on_btn_discard_changes_clicked();
+    void on_btn_discard_changes_2_clicked();
+    void on_btn_calibrate_empty_clicked();
+    void on_btn_calibrate_full_clicked();
+    void on_btn_calibrate_auto_clicked();
+    void on_btn_update_data_clicked();
+    void on_btn_ct_add_record_clicked();
+    void on_btn_ct_remove_record_clicked();
+    // The calibration table as a CSV file; an import replaces the sensor's table in one sequence.
+    void on_btn_ct_export_csv_clicked();
+    void on_btn_ct_import_csv_clicked();
+    void on_btn_ble_base_bind_clicked();
+    void on_btn_ble_base_unbind_clicked();
+    void on_btn_set_passwords_clicked();
+    void on_btn_set_passwords_2_clicked();
+    void on_btn_change_passwords_clicked();
+    void on_btn_change_passwords_2_clicked();
+
+  private:
+    void execute_free_command(const QString& text);
+    // "Выполняем команду %1" with every password masked.
+    void log_execute(const QString& cmd);
+    // A sequence builder's message for a command too long for the radio frame.
+    void report_build_error(const QString& error);
+    QVector<t_ct_row> ct_rows() const;
+    void set_passwords();
+    void change_passwords();
+    void apply(const zm::t_ble_reply_fields& f);
+    zm::t_ble_settings_input settings_input() const;
+    int selected_peer_row() const;
+
+    QString user_password;
+    QString master_password;
+    int device_type = 0;
+    std::unique_ptr<Ui::BLECommandDialog> ui;
+    int ct_row_count = 0;
+};

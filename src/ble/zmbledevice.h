@@ -1,0 +1,108 @@
+#pragma once
+// The BLE devices form: one row per device the adapter hears, a CSV log per device, and the connection
+// to the selected device, configured through the parameter dialog. Commands go through the link state
+// machine one at a time: a sequence sends its next command only after the previous one was answered.
+// The laser-marking bridge reads the selected row of this form; it is added beside these members.
+#include "ble/blecommanddialog.h"
+#include "ble/t_ble_data_rec.h"
+#include "ble/t_ble_sm.h"
+#include "devices/zmbasedevice.h"
+
+#include <QHash>
+#include <QTimer>
+#include <QVector>
+#include <memory>
+
+namespace Ui {
+class ZMBLEDeviceForm;
+}
+class QTableWidget;
+class QTableWidgetItem;
+
+class ZMBLEDevice : public ZMBaseDevice {
+    Q_OBJECT
+  public:
+    enum Column {
+        COL_MAC,
+        COL_NAME,
+        COL_RSSI,
+        COL_LEVEL,
+        COL_FREQ,
+        COL_TEMP,
+        COL_BATTERY,
+        COL_STATE,
+        COL_AGE
+    };
+    static constexpr int COLUMN_COUNT = 9;
+    // Lines kept in the report list: at a busy depot hundreds of devices report every second, and a list
+    // that only grows would eat the memory of a tool left running all day.
+    static constexpr int DATA_LINES_MAX = 1000;
+    // The list and the table are repainted at most this often while reports pour in: painting a row per
+    // report would take more than the reports themselves.
+    static constexpr int REPAINT_MS = 50;
+
+    explicit ZMBLEDevice(QWidget* parent = nullptr);
+    ~ZMBLEDevice() override;
+
+    BLECommandDialog* command_dialog() { return &cmd_dialog; }
+    QTableWidget* device_list() const;
+
+  public slots:
+    void on_ble_data_received(zm::t_ble_cfg_data_struct* ble_fuel_data) override;
+    void on_btn_ble_connect_clicked();
+    void on_ble_disconnect_button_clicked();
+    void on_send_ble_request(uint8_t* data, uint8_t len);
+    void on_sm_complete(t_sm_res res, uint8_t* data, uint8_t len);
+    void ble_cmd_request(QString cmd);
+    void ble_cmd_request(QVector<QString>& cmd_list);
+    void ble_cmd_closed(int res);
+    void ble_save_settings();
+    void ble_discard_changes();
+    void ble_calibrate_empty();
+    void ble_calibrate_full();
+    void ble_calibrate_auto();
+    void ble_ct_remove_record(int idx);
+    void ble_ct_add_record(int value, int volume);
+
+  protected:
+    void on_idle_tick() override;
+
+  private:
+    // A device's row, by its cells: the table owns them and moves them about as it sorts, so the cells
+    // of one device are always found together without a search.
+    struct t_row {
+        QTableWidgetItem* cells[COLUMN_COUNT] = {};
+        qint64 seen_epoch = 0; // the time of the last report, as column 8's user data holds it
+        qint64 age_shown = 0;
+    };
+
+    void handle_device_report(const zm::t_ble_cfg_data_struct* rec);
+    void show_record(const zm::t_ble_data_rec& rec);
+    void write_row(t_row& row, const zm::t_ble_data_rec& rec);
+    void write_csv(const zm::t_ble_data_rec& rec);
+    void refresh_ages();
+    void start_sequence();
+    void send_next();
+    // The answer to the command in progress; false when the device refused it.
+    bool process_reply(const uint8_t* data, int len);
+    void add_data_line(const QString& line);
+    void hold_repaints();
+    // Seconds since the epoch, advanced by the monotonic clock from the form's creation, so that the age
+    // column neither jumps with the wall clock nor needs a real second to pass in tests.
+    qint64 epoch_seconds() const;
+
+    std::unique_ptr<Ui::ZMBLEDeviceForm> ui;
+    t_ble_sm ble_sm;
+    BLECommandDialog cmd_dialog;
+    QVector<QString> cmd_list;
+    int cmd_idx = 0;
+    int tick_counter = 0;
+    // The next outcome answers a single command (free command, "Обновить данные", one password change),
+    // which never moves the sequence on.
+    bool single_pending = false;
+    QString current_cmd;
+    QHash<QString, t_row> rows; // by the MAC text of column 0
+    qint64 epoch_base_s = 0;
+    qint64 mono_base_ms = 0;
+    QTimer repaint_timer;
+};
