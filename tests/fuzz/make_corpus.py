@@ -212,6 +212,43 @@ def seeds():
         'array': b'[1,2,3]',
         'not-json': b'<html>502</html>',
     }
+    def report(name, tail, rssi=0xC4, addr_type=1):
+        body = bytearray(61)
+        body[0:6] = MAC
+        body[6] = rssi
+        body[7:7 + len(name)] = name
+        body[30:30 + len(tail)] = tail
+        body[59] = addr_type
+        return packet(14, b'\x01' + bytes(body))
+    s['ble_device_report'] = {
+        'fuel': report(b'ZMD_FUEL', struct.pack('<HHhBB', 2048, 30000, 2150, 87, 3)),
+        'base': report(b'ZMD_BASE', struct.pack('<HHhBB', 0, 0, -305, 100, 0)),
+        'td': report(b'TD_0042', bytes([0]) + struct.pack('<HBbxI', 512, 9, -7, 123456) + bytes([2])),
+        'tag-key': report(b'ZMD_SENS', bytes([0]) + struct.pack('<hBxHI', 2150, 90, 7, 0xA1B2C3D4)),
+        'tag-angles': report(b'ZMD_SENS', bytes([3]) + struct.pack('<hBxHbbb', 2150, 90, 12, -45, 0, 90)),
+        'tag-unknown-kind': report(b'ZMD_SENS', bytes([9])),
+        'tracker': report(b'ZMD_TR_5120', b''),
+        'unknown-device': report(b'PHONE', b''),
+        'name-23-chars': report(b'TD_../../etc/passwd\\x:y', b''),
+    }
+    s['calibration_csv'] = {
+        'header-semicolon': b'\x02' + struct.pack('<HHHH', 0, 0, 1000, 50) + '\u041f\u043e\u043a\u0430\u0437\u0430\u043d\u0438\u044f;\u041e\u0431\u044a\u0435\u043c\r\n0;0\r\n1000;55\r\n4095;200\r\n'.encode(),
+        'comma-no-header': b'\x80' + b'0,0\n2000,100\n\n65534,65534\n',
+        'duplicate-reading': b'\x00' + b'reading;volume\n5;1\n5;2\n',
+        'too-large': b'\x00' + b'65535;1\n',
+        'too-many-lls': b'\x00' + b''.join(b'%d;%d\n' % (i, i) for i in range(17)),
+        'empty': b'\x00',
+    }
+    s['lls_profile'] = {
+        'profile': b'\x00{"usart_speed": 19200, "sensor_len": 700, "r_avg_type": 1, "freq_out_max_freq": 2000}',
+        'small-range': b'\x00{"usart_speed": 500}',
+        'not-taken': b'\x80{"usart_speed": 19200}',
+        'unknown-key': b'\x00{"net_address": 5, "serial": 1}',
+        'fraction': b'\x00{"sensor_len": 700.5}',
+        'negative': b'\x00{"sensor_len": -1, "sensor_tc": "7"}',
+        'array': b'\x00[19200]',
+        'dup-key': b'\x00{"sensor_len": {}, "sensor_len": 5}',
+    }
     return s
 
 
