@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # Packages are checked again only when the list in the script changes (or with `make deps`).
 DEPS_STAMP := build-deps.stamp
 
-.PHONY: run test deps build build-test bench package clean
+.PHONY: run test deps build build-test bench package fuzz clean
 
 deps:
 	scripts/install-deps.sh
@@ -44,5 +44,20 @@ package: $(DEPS_STAMP)
 	cd build && cpack -G DEB
 	packaging/check-deb.sh build/zm-config-tool_*.deb
 
+# Every decoder's fuzz target under libFuzzer, FUZZ_SECONDS each (FUZZ_TARGETS="lls_framer ..." for some).
+# Needs clang, which only this target installs; `make test` replays the same corpora without it.
+FUZZ_SECONDS ?= 60
+FUZZ_DEPS_STAMP := build-deps-fuzz.stamp
+
+$(FUZZ_DEPS_STAMP): scripts/install-deps.sh
+	scripts/install-deps.sh fuzz
+	@touch $@
+
+fuzz: $(FUZZ_DEPS_STAMP)
+	cmake -S . -B build-fuzz-clang $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+		-DZM_SANITIZE=ON -DZM_FUZZ=ON
+	cmake --build build-fuzz-clang -j $(JOBS) --target fuzz_targets
+	tests/fuzz/run_fuzz.sh build-fuzz-clang $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-test build-bench $(DEPS_STAMP)
+	rm -rf build build-test build-bench build-fuzz-clang $(DEPS_STAMP) $(FUZZ_DEPS_STAMP)

@@ -9,6 +9,11 @@ pkgs=(
     libmodbus-dev
     xvfb xauth
 )
+# `install-deps.sh fuzz` (from `make fuzz`) adds clang and its libFuzzer runtime; the test build and its
+# corpus replay need neither.
+if [ "${1:-}" = fuzz ]; then
+    pkgs+=(clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -106,6 +106,9 @@ QString t_ble_data_rec::log_file_name() const {
 }
 
 QString ble_report_name(const uint8_t* body, int len) {
+    // Not even a pointer to the name field is formed unless the body reaches it.
+    if (!body || len <= BLE_REPORT_NAME_OFS)
+        return QString();
     const int end = qMin(len, BLE_REPORT_NAME_END);
     int n = 0;
     while (BLE_REPORT_NAME_OFS + n < end && body[BLE_REPORT_NAME_OFS + n] != 0)

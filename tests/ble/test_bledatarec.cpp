@@ -144,6 +144,26 @@ class BLEDataRecTest : public QObject {
         QVERIFY(!decode(b));
         QVERIFY(ble_report_line(reinterpret_cast<const uint8_t*>(b.constData()), b.size()).isEmpty());
     }
+
+    // The name is read only from bytes that are there: none at all, none up to the name, or a name cut
+    // short by the end of the body.
+    void report_name_of_a_short_body_data() {
+        QTest::addColumn<int>("len");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("no body") << -1 << QString();
+        QTest::newRow("empty") << 0 << QString();
+        QTest::newRow("ends before the name") << 7 << QString();
+        QTest::newRow("ends inside the name") << 10 << QString("ZMD");
+        QTest::newRow("whole body") << 61 << QString("ZMD_FUEL");
+    }
+    void report_name_of_a_short_body() {
+        QFETCH(int, len);
+        QFETCH(QString, name);
+        // A heap block of exactly `len` bytes, so that a read past it is caught.
+        const QByteArray b = len < 0 ? QByteArray() : body("ZMD_FUEL").left(len);
+        std::vector<uint8_t> bytes(b.begin(), b.end());
+        QCOMPARE(ble_report_name(len < 0 ? nullptr : bytes.data(), qMax(len, 0)), name);
+    }
 };
 ZM_TEST(BLEDataRecTest)
 #include "test_bledatarec.moc"
