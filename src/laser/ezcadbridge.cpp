@@ -3,7 +3,6 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
-#include <QRegularExpression>
 #include <cmath>
 #include <limits>
 
@@ -15,10 +14,14 @@ QStringList ezcad_requests(const QByteArray& chunk, bool* too_long) {
     const int zero = chunk.indexOf('\0');
     const QString text = QString::fromUtf8(zero >= 0 ? chunk.left(zero) : chunk);
     QStringList out;
-    for (const QString& part : text.split(QRegularExpression(QStringLiteral("[\r\n]+")))) {
-        const QString request = part.trimmed();
+    int start = 0;
+    for (int i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n'))
+            continue;
+        const QString request = text.mid(start, i - start).trimmed();
         if (!request.isEmpty())
             out << request;
+        start = i + 1;
     }
     return out;
 }
