@@ -110,8 +110,10 @@ void ZMLLSDevice::on_idle_tick() {
 }
 
 void ZMLLSDevice::send_queued_command() {
-    t_lls_cmd& c = cmd_queue.first();
-    if (++c.retries > MAX_SENDS) {
+    // A copy: a transport that answered at once could acknowledge (and remove) the entry during the send.
+    const t_lls_cmd c = cmd_queue.first();
+    cmd_queue.first().retries = c.retries + 1;
+    if (c.retries + 1 > MAX_SENDS) {
         // Out of the queue before the box: the box's event loop keeps the idle tick running, and a tick
         // must not find the abandoned entry again.
         const uint8_t address = c.address;
