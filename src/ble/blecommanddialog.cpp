@@ -1,6 +1,7 @@
 #include "ble/blecommanddialog.h"
 
 #include "ble/passworddialog.h"
+#include "blebase/peeritems.h"
 #include "blebase/t_ble_base_data_rec.h"
 #include "common/prompts.h"
 #include "common/settings.h"
@@ -237,15 +238,7 @@ void BLECommandDialog::add_peer_record(const t_ble_base_data_rec& rec) {
     set(PEER_TEMP, QString::number(rec.tmp));
     set(PEER_BATTERY, QString::number(rec.battery));
     set(PEER_UPDATE, QString::number(rec.upd));
-    QTableWidgetItem* addr = t->item(row, PEER_ADDRESS);
-    if (rec.bound == 1) {
-        addr->setText(QString::number(rec.bound_address));
-        addr->setData(Qt::UserRole, int(rec.bound_address));
-    } else {
-        const QString none = QStringLiteral("--");
-        addr->setText(none);
-        addr->setData(Qt::UserRole, none);
-    }
+    zm::show_peer_address(t->item(row, PEER_ADDRESS), rec);
 }
 
 bool BLECommandDialog::parse_text_reply(const QString& text) {

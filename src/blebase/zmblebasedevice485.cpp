@@ -1,6 +1,7 @@
 #include "blebase/zmblebasedevice485.h"
 
 #include "blebase/blebaseprotocol.h"
+#include "blebase/peeritems.h"
 #include "common/prompts.h"
 #include "ui_zmblebasedevice485.h"
 
@@ -125,15 +126,7 @@ void ZMBLEBaseDevice485::write_row(int row, const t_ble_base_data_rec& rec) {
     set(COL_TEMP, QString::number(rec.tmp));
     set(COL_BATTERY, QString::number(rec.battery));
     set(COL_UPD, QString::number(rec.upd));
-    QTableWidgetItem* addr = t->item(row, COL_ADDRESS);
-    if (rec.bound == 1) {
-        addr->setText(QString::number(rec.bound_address));
-        addr->setData(Qt::UserRole, int(rec.bound_address));
-    } else {
-        const QString none = QStringLiteral("--");
-        addr->setText(none);
-        addr->setData(Qt::UserRole, none);
-    }
+    zm::show_peer_address(t->item(row, COL_ADDRESS), rec);
 }
 
 int ZMBLEBaseDevice485::selected_row() const {
