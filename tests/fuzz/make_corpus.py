@@ -129,7 +129,7 @@ def seeds():
     s['lls_reply'] = {
         'read-data': READ_DATA_REPLY,
         'fw-version': param48,
-        'ct-part1': param_reply(7, CT_PART),
+        'ct-first-records': param_reply(7, CT_PART),
         'speed-u32': param_reply(0, struct.pack('<I', 19200)),
         'pin-rejected': param_reply(26, b'', status=0x55),
         'value-33': param_reply(2, b'\x01' * 32)[:13] + b'\x21' + param_reply(2, b'\x01' * 32)[14:],
@@ -161,10 +161,10 @@ def seeds():
         'record-any-kind': b'\x07' + packet(14, [1] + list(MAC) + [0xC4]),
     }
     s['ble_data_reply'] = {
-        'ct-part1': b'\x00\x00\x02' + CT_PART + CT_PART[:24],
-        'ct-part2-first-empty': b'\x00\x00\x03' + b'\xff\xff\x00\x00' + CT_PART + CT_PART[:20],
-        'peer-part0': b'\x00\x00\x10' + BLE_RECORD_FUEL + BLE_RECORD_EMPTY,
-        'peer-part2': b'\x00\x00\x12' + BLE_RECORD_ESCORT + BLE_RECORD_FUEL,
+        'ct-first-half': b'\x00\x00\x02' + CT_PART + CT_PART[:24],
+        'ct-second-half-first-empty': b'\x00\x00\x03' + b'\xff\xff\x00\x00' + CT_PART + CT_PART[:20],
+        'peer-block0': b'\x00\x00\x10' + BLE_RECORD_FUEL + BLE_RECORD_EMPTY,
+        'peer-block2': b'\x00\x00\x12' + BLE_RECORD_ESCORT + BLE_RECORD_FUEL,
         'peer-odd': b'\x00\x00\x11',
         'text': data_reply,
         'text-unterminated': b'\x00\x00\x01' + TEXT_REPLIES[0],
