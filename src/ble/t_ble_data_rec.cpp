@@ -2,6 +2,7 @@
 
 #include "ble/blecommands.h"
 #include "common/bytes.h"
+#include "common/mactext.h"
 
 namespace zm {
 namespace {
@@ -9,13 +10,6 @@ namespace {
 constexpr int kFuelLevel = 30, kFuelFreq = 32, kFuelTemp = 34, kFuelBattery = 36, kFuelState = 37;
 constexpr int kTdLevel = 31, kTdBattery = 33, kTdTemp = 34, kTdFreq = 36, kTdState = 40;
 constexpr int kTagKind = 30, kTagTemp = 31, kTagBattery = 33, kTagData = 35;
-
-QString hex_mac(const QByteArray& mac, const QString& sep) {
-    QStringList parts;
-    for (int i = mac.size() - 1; i >= 0; --i)
-        parts << QStringLiteral("%1").arg(uint8_t(mac[i]), 2, 16, QLatin1Char('0')).toUpper();
-    return parts.join(sep);
-}
 
 void decode_fuel(const uint8_t* b, t_ble_data_rec* r) {
     r->level = get_u16(b + kFuelLevel);
@@ -150,8 +144,8 @@ std::optional<t_ble_data_rec> decode_ble_device_report(const uint8_t* body, int 
     r.device_type = type;
     r.mac = QByteArray(reinterpret_cast<const char*>(body + BLE_REPORT_MAC_OFS), 6);
     r.address_type = body[BLE_REPORT_ADDR_TYPE_OFS];
-    r.mac_str = hex_mac(r.mac, QStringLiteral(":"));
-    r.name = reported + QLatin1Char('_') + hex_mac(r.mac, QString());
+    r.mac_str = mac_text(r.mac, QStringLiteral(":"));
+    r.name = reported + QLatin1Char('_') + mac_text(r.mac, QString());
     r.rssi = static_cast<int8_t>(body[BLE_REPORT_RSSI_OFS]);
     switch (type) {
     case BLE_DEV_FUEL:

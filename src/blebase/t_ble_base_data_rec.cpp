@@ -1,6 +1,7 @@
 #include "blebase/t_ble_base_data_rec.h"
 
 #include "common/bytes.h"
+#include "common/mactext.h"
 
 #include <QCoreApplication>
 
@@ -10,10 +11,7 @@ t_ble_base_data_rec::t_ble_base_data_rec() {
 }
 
 QString t_ble_base_data_rec::display_mac(const QByteArray& mac, const QString& sep, bool upper) {
-    QStringList parts;
-    for (int i = mac.size() - 1; i >= 0; --i)
-        parts << QString::asprintf(upper ? "%02X" : "%02x", static_cast<uint8_t>(mac[i]));
-    return parts.join(sep);
+    return zm::mac_text(mac, sep, upper);
 }
 
 void t_ble_base_data_rec::set_mac(const uint8_t* bytes) {

@@ -1,5 +1,7 @@
 #include "laser/ezcadbridge.h"
 
+#include "common/mactext.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
@@ -35,10 +37,7 @@ LaserRowKind laser_row_kind(const QString& name) {
 }
 
 QString ezcad_mac_text(const QByteArray& raw_mac) {
-    QStringList pairs;
-    for (int i = raw_mac.size() - 1; i >= 0; --i)
-        pairs << QStringLiteral("%1").arg(uint8_t(raw_mac[i]), 2, 16, QLatin1Char('0'));
-    return pairs.join(QLatin1Char(':'));
+    return mac_text(raw_mac, QStringLiteral(":"), false);
 }
 
 QString ezcad_sensor_answer(const QString& request, const QByteArray& raw_mac, int* sn_counter,
