@@ -311,38 +311,8 @@
         <translation>Import CSV</translation>
     </message>
     <message>
-        <source>Экспорт калибровочной таблицы</source>
-        <translation>Export calibration table</translation>
-    </message>
-    <message>
-        <source>Файлы CSV (*.csv)</source>
-        <translation>CSV files (*.csv)</translation>
-    </message>
-    <message>
         <source>Калибровочная таблица записана в файл %1</source>
         <translation>Calibration table written to file %1</translation>
-    </message>
-    <message>
-        <source>Импорт калибровочной таблицы</source>
-        <translation>Import calibration table</translation>
-    </message>
-    <message>
-        <source>Файлы CSV (*.csv);;Все файлы (*)</source>
-        <translation>CSV files (*.csv);;All files (*)</translation>
-    </message>
-    <message>
-        <source>Файл %1 не принят, в датчик ничего не записано.
-%2</source>
-        <translation>File %1 was not accepted, nothing was written to the sensor.
-%2</translation>
-    </message>
-    <message>
-        <source>Таблица в файле совпадает с таблицей датчика</source>
-        <translation>The table in the file matches the sensor's table</translation>
-    </message>
-    <message>
-        <source>Калибровочная таблица датчика изменилась, в датчик ничего не записано</source>
-        <translation>The sensor's calibration table has changed, nothing was written to the sensor</translation>
     </message>
 </context>
 <context>
@@ -760,38 +730,14 @@ changes</translation>
         <translation>Pause</translation>
     </message>
     <message>
-        <source>Экспорт калибровочной таблицы</source>
-        <translation>Export calibration table</translation>
-    </message>
-    <message>
-        <source>Файлы CSV (*.csv)</source>
-        <translation>CSV files (*.csv)</translation>
-    </message>
-    <message>
         <source>Калибровочная таблица записана в файл %1</source>
         <translation>Calibration table written to file %1</translation>
-    </message>
-    <message>
-        <source>Импорт калибровочной таблицы</source>
-        <translation>Import calibration table</translation>
-    </message>
-    <message>
-        <source>Файлы CSV (*.csv);;Все файлы (*)</source>
-        <translation>CSV files (*.csv);;All files (*)</translation>
     </message>
     <message>
         <source>Файл %1 не принят, в датчик ничего не записано.
 %2</source>
         <translation>File %1 was not accepted, nothing was written to the sensor.
 %2</translation>
-    </message>
-    <message>
-        <source>Таблица в файле совпадает с таблицей датчика</source>
-        <translation>The table in the file matches the sensor's table</translation>
-    </message>
-    <message>
-        <source>Калибровочная таблица датчика изменилась, в датчик ничего не записано</source>
-        <translation>The sensor's calibration table has changed, nothing was written to the sensor</translation>
     </message>
     <message>
         <source>Профили датчика (*.json)</source>
@@ -1556,6 +1502,47 @@ changes</translation>
     <message>
         <source>Записать калибровочную таблицу в датчик?</source>
         <translation>Write the calibration table to the sensor?</translation>
+    </message>
+</context>
+<context>
+    <name>t_ct_file_dialogs</name>
+    <message>
+        <source>Экспорт калибровочной таблицы</source>
+        <translation>Export calibration table</translation>
+    </message>
+    <message>
+        <source>Файлы CSV (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>Экспорт CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>Импорт калибровочной таблицы</source>
+        <translation>Import calibration table</translation>
+    </message>
+    <message>
+        <source>Файлы CSV (*.csv);;Все файлы (*)</source>
+        <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Импорт CSV</source>
+        <translation>Import CSV</translation>
+    </message>
+    <message>
+        <source>Файл %1 не принят, в датчик ничего не записано.
+%2</source>
+        <translation>File %1 was not accepted, nothing was written to the sensor.
+%2</translation>
+    </message>
+    <message>
+        <source>Таблица в файле совпадает с таблицей датчика</source>
+        <translation>The table in the file matches the sensor's table</translation>
+    </message>
+    <message>
+        <source>Калибровочная таблица датчика изменилась, в датчик ничего не записано</source>
+        <translation>The sensor's calibration table has changed, nothing was written to the sensor</translation>
     </message>
 </context>
 <context>

@@ -312,36 +312,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Экспорт калибровочной таблицы</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Файлы CSV (*.csv)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Калибровочная таблица записана в файл %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Импорт калибровочной таблицы</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Файлы CSV (*.csv);;Все файлы (*)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Файл %1 не принят, в датчик ничего не записано.
-%2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Таблица в файле совпадает с таблицей датчика</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Калибровочная таблица датчика изменилась, в датчик ничего не записано</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -758,36 +729,12 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Экспорт калибровочной таблицы</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Файлы CSV (*.csv)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Калибровочная таблица записана в файл %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Импорт калибровочной таблицы</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Файлы CSV (*.csv);;Все файлы (*)</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Файл %1 не принят, в датчик ничего не записано.
 %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Таблица в файле совпадает с таблицей датчика</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Калибровочная таблица датчика изменилась, в датчик ничего не записано</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1550,6 +1497,46 @@
     </message>
     <message>
         <source>Записать калибровочную таблицу в датчик?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>t_ct_file_dialogs</name>
+    <message>
+        <source>Экспорт калибровочной таблицы</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файлы CSV (*.csv)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Экспорт CSV</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Импорт калибровочной таблицы</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файлы CSV (*.csv);;Все файлы (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Импорт CSV</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файл %1 не принят, в датчик ничего не записано.
+%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Таблица в файле совпадает с таблицей датчика</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Калибровочная таблица датчика изменилась, в датчик ничего не записано</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -3,9 +3,9 @@
 #include "ble/passworddialog.h"
 #include "blebase/peeritems.h"
 #include "blebase/t_ble_base_data_rec.h"
+#include "common/ctfiledialogs.h"
 #include "common/prompts.h"
 #include "common/settings.h"
-#include "common/userfiles.h"
 #include "lls/ctvaluesinputdialog.h"
 #include "ui_blecommanddialog.h"
 
@@ -382,58 +382,27 @@ QVector<t_ct_row> BLECommandDialog::ct_rows() const {
 }
 
 void BLECommandDialog::on_btn_ct_export_csv_clicked() {
-    const QVector<t_ct_row> rows = ct_rows();
-    const QString file = zm::ask_save_file_name(this, tr("Экспорт калибровочной таблицы"),
-                                                tr("Файлы CSV (*.csv)"), QStringLiteral("csv"));
-    if (file.isEmpty())
-        return;
-    QString error;
-    if (!zm::write_user_file(file, t_calibration_csv::format(rows), &error)) {
-        zm::prompts().critical(this, tr("Экспорт CSV"), error);
-        return;
-    }
-    add_log(tr("Калибровочная таблица записана в файл %1").arg(QFileInfo(file).fileName()));
+    const QString file = zm::t_ct_file_dialogs::export_rows(this, ct_rows());
+    if (!file.isEmpty())
+        add_log(tr("Калибровочная таблица записана в файл %1").arg(QFileInfo(file).fileName()));
 }
 
 void BLECommandDialog::on_btn_ct_import_csv_clicked() {
-    const QString file = zm::prompts().get_open_file_name(this, tr("Импорт калибровочной таблицы"), QString(),
-                                                          tr("Файлы CSV (*.csv);;Все файлы (*)"));
-    if (file.isEmpty())
-        return;
-    QByteArray data;
-    QString error;
-    if (!zm::read_user_file(file, t_calibration_csv::FILE_MAX, &data, &error)) {
-        zm::prompts().critical(this, tr("Импорт CSV"), error);
-        return;
-    }
-    const t_calibration_csv::Parsed parsed = t_calibration_csv::parse(data, t_calibration_csv::BLE_ROWS_MAX);
-    if (!parsed.ok) {
-        qDebug().noquote() << "CT import refused: " + parsed.message();
-        zm::prompts().critical(this, tr("Импорт CSV"),
-                               tr("Файл %1 не принят, в датчик ничего не записано.\n%2")
-                                   .arg(QFileInfo(file).fileName(), parsed.message()));
-        return;
-    }
     const QVector<t_ct_row> current = ct_rows();
-    const t_calibration_csv::Diff d = t_calibration_csv::diff(current, parsed.rows);
-    if (d.empty()) {
-        zm::prompts().information(this, tr("Импорт CSV"), tr("Таблица в файле совпадает с таблицей датчика"));
-        return;
-    }
-    if (zm::prompts().question(this, tr("Импорт CSV"), t_calibration_csv::describe(d, current),
-                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    t_calibration_csv::Diff d;
+    if (!zm::t_ct_file_dialogs::plan_import(this, t_calibration_csv::BLE_ROWS_MAX, current, &d))
         return;
     // Row numbers are only good for the table they were taken from: one re-read while the question was
     // open, and they may name other records.
     if (!(ct_rows() == current)) {
-        zm::prompts().critical(this, tr("Импорт CSV"),
-                               tr("Калибровочная таблица датчика изменилась, в датчик ничего не записано"));
+        zm::t_ct_file_dialogs::table_changed(this);
         return;
     }
     QVector<QPair<int, int>> add;
     for (const t_ct_row& r : d.add)
         add.append({r.reading, r.volume});
     zm::t_ble_sequence seq;
+    QString error;
     if (!zm::ble_ct_replace_sequence(user_password, d.remove, add, &seq, &error)) {
         report_build_error(error);
         return;

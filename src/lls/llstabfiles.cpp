@@ -1,5 +1,6 @@
 // The sensor tab's file commands: the calibration table as CSV and sensor profiles; the chart's pause.
 #include "common/bytes.h"
+#include "common/ctfiledialogs.h"
 #include "common/prompts.h"
 #include "common/userfiles.h"
 #include "lls/llslivechart.h"
@@ -37,17 +38,9 @@ void LLSTab::on_btn_ct_export_csv_clicked() {
     QVector<t_ct_row> rows;
     if (!read_ct_table(&numbers, &rows))
         return;
-    const QString file = ask_save_file_name(this, tr("Экспорт калибровочной таблицы"),
-                                            tr("Файлы CSV (*.csv)"), QStringLiteral("csv"));
-    if (file.isEmpty())
-        return;
-    QString error;
-    if (!write_user_file(file, t_calibration_csv::format(rows), &error)) {
-        prompts().critical(this, tr("Экспорт CSV"), error);
-        return;
-    }
-    qDebug().noquote() << "CT exported, rows: " + QString::number(rows.size());
-    ui->lbl_info->setText(tr("Калибровочная таблица записана в файл %1").arg(QFileInfo(file).fileName()));
+    const QString file = t_ct_file_dialogs::export_rows(this, rows);
+    if (!file.isEmpty())
+        ui->lbl_info->setText(tr("Калибровочная таблица записана в файл %1").arg(QFileInfo(file).fileName()));
 }
 
 void LLSTab::on_btn_ct_import_csv_clicked() {
@@ -55,39 +48,15 @@ void LLSTab::on_btn_ct_import_csv_clicked() {
     QVector<t_ct_row> current;
     if (!read_ct_table(&numbers, &current))
         return;
-    const QString file = prompts().get_open_file_name(this, tr("Импорт калибровочной таблицы"), QString(),
-                                                      tr("Файлы CSV (*.csv);;Все файлы (*)"));
-    if (file.isEmpty())
-        return;
-    QByteArray data;
-    QString error;
-    if (!read_user_file(file, t_calibration_csv::FILE_MAX, &data, &error)) {
-        prompts().critical(this, tr("Импорт CSV"), error);
-        return;
-    }
-    const t_calibration_csv::Parsed parsed = t_calibration_csv::parse(data, t_calibration_csv::LLS_ROWS_MAX);
-    if (!parsed.ok) {
-        qDebug().noquote() << "CT import refused: " + parsed.message();
-        prompts().critical(this, tr("Импорт CSV"),
-                           tr("Файл %1 не принят, в датчик ничего не записано.\n%2")
-                               .arg(QFileInfo(file).fileName(), parsed.message()));
-        return;
-    }
-    const t_calibration_csv::Diff d = t_calibration_csv::diff(current, parsed.rows);
-    if (d.empty()) {
-        prompts().information(this, tr("Импорт CSV"), tr("Таблица в файле совпадает с таблицей датчика"));
-        return;
-    }
-    if (prompts().question(this, tr("Импорт CSV"), t_calibration_csv::describe(d, current),
-                           QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    t_calibration_csv::Diff d;
+    if (!t_ct_file_dialogs::plan_import(this, t_calibration_csv::LLS_ROWS_MAX, current, &d))
         return;
     // The question's event loop keeps polling: the sensor may have been lost, or its table re-read, in the
     // meantime. Record numbers are only good for the table they were taken from.
     QVector<int> numbers_now;
     QVector<t_ct_row> current_now;
     if (!read_ct_table(&numbers_now, &current_now) || numbers_now != numbers || !(current_now == current)) {
-        prompts().critical(this, tr("Импорт CSV"),
-                           tr("Калибровочная таблица датчика изменилась, в датчик ничего не записано"));
+        t_ct_file_dialogs::table_changed(this);
         return;
     }
     qDebug().noquote() << "CT import: remove " + QString::number(d.remove.size()) + ", add " +
