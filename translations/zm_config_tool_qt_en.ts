@@ -1285,6 +1285,10 @@ changes</translation>
         <source>Обновление прошивки завершено</source>
         <translation>Firmware update finished</translation>
     </message>
+    <message>
+        <source>Расходомер может потребовать повторной загрузки прошивки.</source>
+        <translation>The flow meter may need its firmware loaded again.</translation>
+    </message>
 </context>
 <context>
     <name>ZMDFMDeviceForm</name>
@@ -1402,6 +1406,10 @@ changes</translation>
     <message>
         <source>Нельзя отменить</source>
         <translation>Cannot be cancelled</translation>
+    </message>
+    <message>
+        <source>Датчик может потребовать повторной загрузки прошивки.</source>
+        <translation>The sensor may need its firmware loaded again.</translation>
     </message>
 </context>
 <context>

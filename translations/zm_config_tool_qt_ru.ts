@@ -1281,6 +1281,10 @@
         <source>Обновление прошивки завершено</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Расходомер может потребовать повторной загрузки прошивки.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ZMDFMDeviceForm</name>
@@ -1397,6 +1401,10 @@
     </message>
     <message>
         <source>Нельзя отменить</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Датчик может потребовать повторной загрузки прошивки.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

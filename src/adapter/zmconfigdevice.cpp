@@ -195,8 +195,9 @@ void ZMConfigDevice::select_can_speed(uint32_t index) {
 
 void ZMConfigDevice::on_btn_save_clicked() {
     qDebug() << "BTN save pressed";
+    // Only a Yes saves: a box closed under the form (its holder gone) has no button pressed.
     if (zm::prompts().question(this, tr("Сохранение данных"), tr("Сохранить данные?"),
-                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::No)
+                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     save_mode = 1;
     param_idx = 0;

@@ -175,13 +175,14 @@ void ZMConfigTool::open_device(ZMBaseDevice* form, const QString& title) {
     form->set_exchanger(m_exchanger.get());
     form->on_hid_connect();
     holder->set_device(form);
-    // The holder goes when its modal run ends, however it ends (closed by the user or by a link loss).
+    // Forgotten as soon as it closes (a late packet finds no form); deleted only once its modal run has
+    // returned, since it may close inside a box of its form.
     connect(holder, &QDialog::finished, this, [this, holder] {
         if (m_holder == holder)
             m_holder = nullptr;
-        holder->deleteLater();
     });
-    zm::prompts().exec_dialog(holder);
+    if (holder->run())
+        delete holder;
 }
 
 void ZMConfigTool::open_unavailable_form() {

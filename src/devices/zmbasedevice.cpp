@@ -3,7 +3,11 @@
 #include "common/clock.h"
 #include "link/tcbaseexchanger.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDebug>
+#include <QLineEdit>
 
 ZMBaseDevice::ZMBaseDevice(QWidget* parent) : QWidget(parent) {
     qDebug() << "ZMBAse device...";
@@ -13,7 +17,45 @@ ZMBaseDevice::ZMBaseDevice(QWidget* parent) : QWidget(parent) {
 
 ZMBaseDevice::~ZMBaseDevice() = default;
 
+void ZMBaseDevice::close_form() {
+    if (m_form_closed)
+        return;
+    m_form_closed = true;
+    idle_timer.stop();
+    on_form_closed();
+}
+
+ZMBaseDevice::LongOperation::LongOperation(ZMBaseDevice* f) : form(f) {
+    ++form->m_long_operations;
+    const QList<QWidget*> widgets = form->findChildren<QWidget*>();
+    for (QWidget* w : widgets) {
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
+                             qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QLineEdit*>(w);
+        if (control && w->isEnabled()) {
+            w->setEnabled(false);
+            disabled.emplace_back(w);
+        }
+    }
+}
+
+ZMBaseDevice::LongOperation::~LongOperation() {
+    if (!form)
+        return;
+    --form->m_long_operations;
+    // A closed form stays as it is: nothing on it may start again.
+    if (form->form_closed())
+        return;
+    for (const QPointer<QWidget>& w : disabled) {
+        if (w)
+            w->setEnabled(true);
+    }
+}
+
 bool ZMBaseDevice::send_raw(uint8_t* packet, uint8_t len) {
+    if (m_form_closed) {
+        qDebug() << "Form closed: packet not sent";
+        return false;
+    }
     if (m_link_up && m_exchanger) {
         // The transport's refusal counts: a firmware transfer must not be reported done when its packets
         // never left.

@@ -5,10 +5,12 @@
 #include "devices/busreplyhook.h"
 #include "link/adapterpacket.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class tcBaseExchanger;
 struct t_lls_data_read_reply;
@@ -24,6 +26,27 @@ class ZMBaseDevice : public QWidget {
     void set_exchanger(tcBaseExchanger* exchanger) { m_exchanger = exchanger; }
     tcBaseExchanger* exchanger() const { return m_exchanger; }
     bool link_up() const { return m_link_up; }
+
+    // The holder closed: the form's code may still be on the stack behind a box or a transfer, but from
+    // here on it sends nothing and its tick stops. Said once; the form is deleted later by its holder.
+    void close_form();
+    bool form_closed() const { return m_form_closed; }
+
+    // While one lives, the form runs an operation that must not be cut short or interleaved (a firmware
+    // transfer): every control of the form that could start something is disabled, and the holder
+    // refuses Esc and the window's X. A pulled adapter still ends it (its sends then fail).
+    class LongOperation {
+      public:
+        explicit LongOperation(ZMBaseDevice* form);
+        ~LongOperation();
+        LongOperation(const LongOperation&) = delete;
+        LongOperation& operator=(const LongOperation&) = delete;
+
+      private:
+        QPointer<ZMBaseDevice> form;
+        std::vector<QPointer<QWidget>> disabled;
+    };
+    bool long_operation_running() const { return m_long_operations > 0; }
 
     // Send operations: true when the packet was handed to the exchanger.
     bool send_raw(uint8_t* packet, uint8_t len);
@@ -44,6 +67,8 @@ class ZMBaseDevice : public QWidget {
   protected:
     virtual void on_idle_hook() {}
     virtual void on_idle_tick() {}
+    // Called once when the holder closes; forms stop what they run on their own (timers, links).
+    virtual void on_form_closed() {}
     // Total LLS reply length for a command byte: the table the LLS framer was installed with.
     virtual int request_command_data_len(uint8_t cmd);
     // Feeds received bytes to the Modbus reply parser (while modbus_mode is on).
@@ -77,6 +102,8 @@ class ZMBaseDevice : public QWidget {
     bool m_link_up = false;
 
   private:
+    bool m_form_closed = false;
+    int m_long_operations = 0;
     void feed_parsers(const uint8_t* data, int len);
 
     t_bus_reply_hook* lls_framer = nullptr;

@@ -1,10 +1,12 @@
 #include "devices/zmdeviceholder.h"
 
+#include "common/prompts.h"
 #include "devices/zmbasedevice.h"
 #include "link/adapterpacket.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QScreen>
 
 ZMDeviceHolder::ZMDeviceHolder(QWidget* parent) : QDialog(parent) {
@@ -16,6 +18,7 @@ ZMDeviceHolder::ZMDeviceHolder(QWidget* parent) : QDialog(parent) {
     zm_device_layout->setObjectName(QStringLiteral("zm_device_layout"));
     horizontalLayout->addLayout(zm_device_layout);
     setWindowTitle(QStringLiteral("Dialog"));
+    connect(this, &QDialog::finished, this, &ZMDeviceHolder::on_finished);
 }
 
 ZMDeviceHolder::~ZMDeviceHolder() {
@@ -40,6 +43,42 @@ void ZMDeviceHolder::set_device(ZMBaseDevice* form) {
     }
 }
 
+bool ZMDeviceHolder::run() {
+    QPointer<ZMDeviceHolder> self(this);
+    m_in_run = true;
+    zm::prompts().exec_dialog(this);
+    if (!self)
+        return false; // its parent went meanwhile and took it along
+    m_in_run = false;
+    return m_closed;
+}
+
+void ZMDeviceHolder::on_finished() {
+    if (m_closed)
+        return;
+    m_closed = true;
+    if (m_device)
+        m_device->close_form();
+    // Boxes still open answer "cancelled"; the form's code behind them then finds itself closed.
+    const QList<QDialog*> dialogs = findChildren<QDialog*>();
+    for (const QPointer<QDialog> d : dialogs) {
+        if (d && d->isVisible())
+            d->reject();
+    }
+    // Inside run() the caller deletes the holder once the modal run is over; a holder that was only
+    // shown goes on the next return to the event loop.
+    if (!m_in_run)
+        deleteLater();
+}
+
+void ZMDeviceHolder::reject() {
+    if (m_device && !m_closed && m_device->long_operation_running()) {
+        qDebug() << "Form busy with an operation that cannot be cut short: close refused";
+        return;
+    }
+    QDialog::reject();
+}
+
 void ZMDeviceHolder::on_hid_connect() {
     if (m_device)
         m_device->on_hid_connect();
@@ -48,11 +87,13 @@ void ZMDeviceHolder::on_hid_connect() {
 void ZMDeviceHolder::on_hid_disconnect() {
     if (m_device)
         m_device->on_hid_disconnect();
-    close();
+    // Not close(): a form in the middle of a transfer refuses the user's close, not the link's.
+    if (!m_closed)
+        done(QDialog::Rejected);
 }
 
 void ZMDeviceHolder::dispatch_packet(uint8_t* packet) {
-    if (!m_device)
+    if (!m_device || m_closed)
         return;
     switch (packet[0]) {
     case zm::PKT_CAN_RX: {

@@ -171,11 +171,11 @@ void ZMDFMDevice::on_btn_set_modbus_address_clicked() {
     if (zm::prompts().exec_dialog(&dlg) != QDialog::Accepted)
         return;
     const int address = dlg.intValue();
-    busy = true;
+    if (form_closed())
+        return; // closed while the box was open
     const bool sent = send_modbus_write_request(UNIT, t_modbus_codec::FN_WRITE_SINGLE_REGISTER,
                                                 REG_NETADDRESS, static_cast<uint16_t>(address));
     qDebug().noquote() << (sent ? "Modbus address set OK" : "Modbus address set ERROR");
-    busy = false;
 }
 
 void ZMDFMDevice::on_btn_set_ppl_clicked() {
@@ -194,12 +194,12 @@ void ZMDFMDevice::on_btn_set_ppl_clicked() {
     if (zm::prompts().exec_dialog(&dlg) != QDialog::Accepted)
         return;
     const uint16_t value = ppl_register_value(dlg.doubleValue());
+    if (form_closed())
+        return; // closed while the box was open
     qDebug().noquote() << "Setting PLL value: " + QString::number(value);
-    busy = true;
     const bool sent =
         send_modbus_write_request(UNIT, t_modbus_codec::FN_WRITE_SINGLE_REGISTER, REG_PPL, value);
     qDebug().noquote() << (sent ? "PLL set OK" : "PLL set ERROR");
-    busy = false;
 }
 
 void ZMDFMDevice::on_pushButton_clicked() {
@@ -222,14 +222,14 @@ void ZMDFMDevice::send_reboot() {
 }
 
 void ZMDFMDevice::load_firmware(bool reboot_first) {
-    busy = true;
     const QString file = zm::prompts().get_open_file_name(this, tr("Открыть файл"), QString(),
                                                           QStringLiteral("bin files (*.bin)"));
+    if (form_closed())
+        return; // closed while the dialog was open
     QByteArray image;
     const QString problem = t_fw_file::problem(file, &image);
     if (!problem.isEmpty()) {
         zm::prompts().warning(this, tr("Обновление прошивки"), problem);
-        busy = false;
         return;
     }
     qDebug().noquote() << "fw load OK. Size: " + QString::number(image.size());
@@ -238,25 +238,46 @@ void ZMDFMDevice::load_firmware(bool reboot_first) {
     if (!check.ok) {
         zm::prompts().critical(this, tr("Обновление прошивки"),
                                tr("Обновление прошивки не выполнено: %1").arg(zm::fw_send_error_text(check)));
-        busy = false;
         return;
     }
+    const zm::FwSendResult res = transfer_firmware(image, reboot_first);
+    if (res.ok) {
+        zm::prompts().information(this, tr("Обновление прошивки"), tr("Обновление прошивки завершено"));
+        return;
+    }
+    QString text = tr("Обновление прошивки не выполнено: %1").arg(zm::fw_send_error_text(res));
+    // A meter told to reboot, or that took part of an image, may be left waiting in its loader.
+    if (reboot_first || res.offset > 0)
+        text += QLatin1Char(' ') + tr("Расходомер может потребовать повторной загрузки прошивки.");
+    zm::prompts().critical(this, tr("Обновление прошивки"), text);
+}
+
+zm::FwSendResult ZMDFMDevice::transfer_firmware(const QByteArray& image, bool reboot_first) {
+    // No poll, no other write and no second upload may slip between the blocks, and Esc does not cut the
+    // image short. A pulled adapter does: its sends fail.
+    const LongOperation op(this);
+    const bool was_busy = busy;
+    busy = true;
     if (reboot_first)
         send_reboot();
     ui->pb_fw_update->show();
     reset_labels();
-    const zm::FwSendResult res = zm::send_fw_image_blocks(
-        [this](uint8_t* packet, uint8_t len) { return send_raw(packet, len); }, image,
-        [this](uint32_t size, uint32_t offset) {
-            ui->pb_fw_update->setMaximum(static_cast<int>(size));
-            ui->pb_fw_update->setValue(static_cast<int>(offset));
-            QCoreApplication::processEvents();
-        });
+    zm::FwSendResult res;
+    if (link_up() && !form_closed()) {
+        res = zm::send_fw_image_blocks([this](uint8_t* packet, uint8_t len) { return send_raw(packet, len); },
+                                       image,
+                                       [this](uint32_t size, uint32_t offset) {
+                                           ui->pb_fw_update->setMaximum(static_cast<int>(size));
+                                           ui->pb_fw_update->setValue(static_cast<int>(offset));
+                                           // Paints the bar and hears a pulled adapter; the form's
+                                           // controls are disabled, so no click starts anything.
+                                           QCoreApplication::processEvents();
+                                       });
+    } else {
+        // The link went during the reboot wait: nothing of the image left.
+        res.reason = zm::FwSendError::SendFailed;
+    }
     ui->pb_fw_update->hide();
-    busy = false;
-    if (res.ok)
-        zm::prompts().information(this, tr("Обновление прошивки"), tr("Обновление прошивки завершено"));
-    else
-        zm::prompts().critical(this, tr("Обновление прошивки"),
-                               tr("Обновление прошивки не выполнено: %1").arg(zm::fw_send_error_text(res)));
+    busy = was_busy;
+    return res;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The fuel flow meter form: polls the meter's three register blocks in turn over Modbus RTU, shows its
 // data and settings, writes its address and pulses per litre, and loads its firmware.
+#include "firmware/fwsender.h"
 #include "flowmeter/zmmodbusbasedevice.h"
 
 #include <QString>
@@ -54,6 +55,7 @@ class ZMDFMDevice : public ZMModbusBaseDevice {
     void show_adc_block(const uint8_t* regs, int count);
     void send_reboot();
     void load_firmware(bool reboot_first);
+    zm::FwSendResult transfer_firmware(const QByteArray& image, bool reboot_first);
 
     std::unique_ptr<Ui::ZMDFMDeviceForm> ui;
     int poll_step = 0;

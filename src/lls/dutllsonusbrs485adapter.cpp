@@ -80,8 +80,8 @@ bool DUTLLSOnUSBRS485Adapter::run(QWidget* parent) {
     form->set_exchanger(&exchanger);
     form->on_hid_connect();
     holder->set_device(new_form.release());
-    zm::prompts().exec_dialog(holder.get());
-    holder.reset(); // deletes the form
+    holder->run();
+    holder.reset(); // deletes the form: its modal run is over, or (tests) it was only shown
     form = nullptr;
     exchanger.Disconnect();
     return true;

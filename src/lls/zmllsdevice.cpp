@@ -278,6 +278,8 @@ void ZMLLSDevice::update_fw_request(QString f_name, uint8_t sensor_id, QString p
                                tr("Обновление прошивки не выполнено: %1").arg(zm::fw_send_error_text(check)));
         return;
     }
+    // No queued command, tab button or Esc between the sensor's loader command and the image's end.
+    const LongOperation op(this);
     busy = true;
     t_param_value force;
     force.idx = zm::LLS_P_FORCE_FW_UPDATE;
@@ -293,8 +295,10 @@ void ZMLLSDevice::update_fw_request(QString f_name, uint8_t sensor_id, QString p
     if (ok)
         zm::prompts().information(this, tr("Обновление прошивки"), tr("Обновление прошивки завершено"));
     else
+        // The sensor was told to enter its loader: it may wait there for an image.
         zm::prompts().critical(this, tr("Обновление прошивки"),
-                               tr("Обновление прошивки не выполнено: %1").arg(error));
+                               tr("Обновление прошивки не выполнено: %1").arg(error) + QLatin1Char(' ') +
+                                   tr("Датчик может потребовать повторной загрузки прошивки."));
     busy = false;
     clear_cmd_queue();
 }

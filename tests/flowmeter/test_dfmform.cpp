@@ -42,7 +42,8 @@ struct Rig {
     std::unique_ptr<ZMDFMDevice> form;
     // In order: "f<hex>" an RS485 request frame, "c<len>" a firmware chunk packet, "w<ms>" a wait.
     QStringList events;
-    bool tick_in_waits = false; // the form's timer firing while a transfer waits
+    bool tick_in_waits = false;     // the form's timer firing while a transfer waits
+    std::function<void()> in_waits; // the technician's hand while a transfer waits
     int refuse_writes_after = -1;
     int writes = 0;
 
@@ -63,6 +64,8 @@ struct Rig {
             events << "w" + QString::number(ms);
             if (tick_in_waits)
                 form->on_idle_inner();
+            if (in_waits)
+                in_waits();
         });
         ex.Connect();
         form = std::make_unique<ZMDFMDevice>();
@@ -94,6 +97,15 @@ struct Rig {
     }
     QStringList frames() const { return events.filter(QRegularExpression("^f")); }
 };
+
+// A test image of `size` bytes as dfm.bin in `dir`; empty when it could not be written.
+QString write_image(const QTemporaryDir& dir, int size) {
+    const QString path = dir.filePath("dfm.bin");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(dfmtest::fw_image(size)) != size)
+        return {};
+    return path;
+}
 } // namespace
 
 class DFMFormTest : public QObject {
@@ -410,11 +422,8 @@ class DFMFormTest : public QObject {
     void firmware_load_without_reboot_sends_blocks_only() {
         Rig rig;
         QTemporaryDir dir;
-        const QString path = dir.filePath("dfm.bin");
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(dfmtest::fw_image(300));
-        f.close();
+        const QString path = write_image(dir, 300);
+        QVERIFY(!path.isEmpty());
         rig.prompts.files << path;
         rig.click("btn_fw_load");
         QVERIFY(rig.frames().isEmpty());
@@ -457,6 +466,40 @@ class DFMFormTest : public QObject {
         QVERIFY(!rig.form->is_busy());
     }
 
+    // Every button of the form pressed during an upload, each accepting its box: the bus carries the
+    // upload's frames and nothing else, and one result box ends it.
+    void buttons_pressed_during_upload_start_nothing() {
+        Rig rig;
+        QTemporaryDir dir;
+        const QString path = write_image(dir, 600);
+        QVERIFY(!path.isEmpty());
+        rig.prompts.files << path << path << path;
+        rig.prompts.on_dialog = [](QDialog* d) {
+            d->accept();
+            return int(QDialog::Accepted);
+        };
+        rig.tick_in_waits = true;
+        int presses = 0;
+        rig.in_waits = [&] {
+            if (presses++ != 3)
+                return;
+            for (QPushButton* b : rig.form->findChildren<QPushButton*>())
+                QTest::mouseClick(b, Qt::LeftButton);
+        };
+        rig.click("btn_fw_load");
+        QVERIFY(presses > 3);
+        QVERIFY(rig.frames().isEmpty());
+        QCOMPARE(rig.events.filter("c").size(), 15); // three blocks of five chunks, once
+        QCOMPARE(rig.prompts.count("file"), 1);
+        QCOMPARE(rig.prompts.count("dialog"), 0);
+        QCOMPARE(rig.prompts.count("information") + rig.prompts.count("critical"), 1);
+        QCOMPARE(rig.prompts.calls.last().text, QString("Обновление прошивки завершено"));
+        // The form is usable again afterwards.
+        for (QPushButton* b : rig.form->findChildren<QPushButton*>())
+            QVERIFY(b->isEnabled());
+        QVERIFY(!rig.form->is_busy());
+    }
+
     // The link drops in the second block: the technician is told it failed and where, never "finished".
     void failed_transfer_reported_as_failure() {
         Rig rig;
@@ -473,8 +516,8 @@ class DFMFormTest : public QObject {
         QCOMPARE(rig.prompts.calls.last().kind, QString("critical"));
         QCOMPARE(
             rig.prompts.calls.last().text,
-            QString(
-                "Обновление прошивки не выполнено: Связь прервалась при передаче данных (смещение 256)."));
+            QString("Обновление прошивки не выполнено: Связь прервалась при передаче данных (смещение 256). "
+                    "Расходомер может потребовать повторной загрузки прошивки."));
         QVERIFY(!rig.prompts.calls.last().text.contains("завершено"));
         QVERIFY(rig.progress()->isHidden());
         QVERIFY(!rig.form->is_busy());
