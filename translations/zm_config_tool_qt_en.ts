@@ -996,6 +996,13 @@ changes</translation>
     </message>
 </context>
 <context>
+    <name>ZMCANDevice</name>
+    <message>
+        <source>Кадров без ответа: %1</source>
+        <translation>Frames not answered: %1</translation>
+    </message>
+</context>
+<context>
     <name>ZMCANDeviceForm</name>
     <message>
         <source>Form</source>
@@ -1570,6 +1577,10 @@ changes</translation>
     <message>
         <source>Файл прошивки слишком короткий: %1 байт, меньше заголовка (%2 байт).</source>
         <translation>The firmware file is too short: %1 bytes, less than its header (%2 bytes).</translation>
+    </message>
+    <message>
+        <source>Файл прошивки слишком большой: %1 байт, допустимо не более %2 байт.</source>
+        <translation>The firmware file is too large: %1 bytes; at most %2 bytes are allowed.</translation>
     </message>
 </context>
 <context>

@@ -994,6 +994,13 @@
     </message>
 </context>
 <context>
+    <name>ZMCANDevice</name>
+    <message>
+        <source>Кадров без ответа: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ZMCANDeviceForm</name>
     <message>
         <source>Form</source>
@@ -1564,6 +1571,10 @@
     </message>
     <message>
         <source>Файл прошивки слишком короткий: %1 байт, меньше заголовка (%2 байт).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файл прошивки слишком большой: %1 байт, допустимо не более %2 байт.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

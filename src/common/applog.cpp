@@ -5,9 +5,10 @@
 #include <QFile>
 #include <QMutex>
 #include <QTime>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/spdlog.h>
 #include <sys/stat.h>
 
@@ -75,8 +76,23 @@ void DebugLogFile::write(const QByteArray& line) {
     size += n;
 }
 
+QString log_escape(const QString& text) {
+    const auto is_control = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; };
+    if (std::none_of(text.begin(), text.end(), is_control))
+        return text;
+    QString out;
+    out.reserve(text.size() + 16);
+    for (QChar c : text) {
+        if (is_control(c))
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
 QString debug_log_line(QtMsgType type, const QString& time_text, const QString& msg) {
-    return QStringLiteral("%1 %2: %3").arg(time_text, QLatin1String(type_name(type)), msg);
+    return QStringLiteral("%1 %2: %3").arg(time_text, QLatin1String(type_name(type)), log_escape(msg));
 }
 
 // "hh:mm:ss.zzz" of the local time. The offset from UTC is looked up once a minute: asking the C library
@@ -117,7 +133,8 @@ void init_app_log() {
     if (g_app_log)
         return;
     try {
-        g_app_log = spdlog::basic_logger_mt("zm_app", "zm.config.tool.log");
+        // Without the adapter a line comes every two seconds, all day: the file is capped.
+        g_app_log = spdlog::rotating_logger_mt("zm_app", "zm.config.tool.log", APP_LOG_CAP, 1);
         g_app_log->set_pattern("%Y-%m-%d %H:%M:%S.%e %^%-5l%$ %v");
         g_app_log->set_level(spdlog::level::debug);
         g_app_log->flush_on(spdlog::level::debug);
@@ -129,7 +146,7 @@ void init_app_log() {
 
 void app_log_record(const QString& text) {
     if (g_app_log && g_app_log->should_log(spdlog::level::debug))
-        g_app_log->debug("{}", text.toUtf8().toStdString());
+        g_app_log->debug("{}", log_escape(text).toUtf8().toStdString());
 }
 
 void StringToLog(const QString& text) {

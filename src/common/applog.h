@@ -25,15 +25,22 @@ class DebugLogFile {
     QFile file;
 };
 
-// Formats one debug.log line ("hh:mm:ss.zzz Type: message").
+// Outside text (radio names, server bodies, device replies) may carry line breaks and control
+// characters that would forge log lines: each becomes \xNN. Text without them comes back unchanged.
+QString log_escape(const QString& text);
+
+// Formats one debug.log line ("hh:mm:ss.zzz Type: message"); the message is escaped, so a line is always
+// one line.
 QString debug_log_line(QtMsgType type, const QString& time_text, const QString& msg);
 // Qt message handler: appends to "debug.log" in the working directory; aborts after a fatal message.
 void debug_log_handler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg);
 void install_debug_log();
 
-// Opens "zm.config.tool.log" for debug records (plain text, no size limit, no rolling).
+// Opens "zm.config.tool.log" for debug records (plain text). At APP_LOG_CAP it becomes
+// "zm.config.tool.1.log" (one old file kept) and a new one starts.
+constexpr size_t APP_LOG_CAP = 5 * 1024 * 1024;
 void init_app_log();
-// Writes one plain record to the application log when it is open.
+// Writes one plain record (escaped) to the application log when it is open.
 void app_log_record(const QString& text);
 // "[hh:mm:ss] text" to the debug output and the application log; empty text is ignored.
 void StringToLog(const QString& text);

@@ -1,10 +1,12 @@
 #include "adapter/zmcandevice.h"
+#include "common/clock.h"
 #include "devices/zmdeviceholder.h"
 #include "link/tchidexchanger.h"
 #include "support/log_capture.h"
 #include "support/simulated_adapter.h"
 #include "support/test_registry.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -97,7 +99,8 @@ class CanDeviceTest : public QObject {
         QCOMPARE(rig.lines(),
                  (QStringList{"1FFFFFFF: 15: 01:02:03:04:05:06:07:08", "17654321: 8: 11:22:33:44:55:66:77:88",
                               "00000123: 2: AA:BB:00:00:00:00:00:00"}));
-        QCOMPARE(rig.written(), (QList<QByteArray>{kTestReport, kTestReport, kTestReport}));
+        // The test frame itself is shown but not answered: two testers would answer each other for ever.
+        QCOMPARE(rig.written(), (QList<QByteArray>{kTestReport, kTestReport}));
         rig.receive(1, {frame(0xA, 0, {})});
         QCOMPARE(rig.lines().first(), QString("0000000A: 0: 00:00:00:00:00:00:00:00"));
     }
@@ -125,6 +128,39 @@ class CanDeviceTest : public QObject {
         if (shown == 4)
             QCOMPARE(rig.lines().first(), QString("00000004: 4: 04:00:00:00:00:00:00:00"));
         QCOMPARE(log.contains("clamped to 4"), count > 4);
+    }
+
+    // A bus that never stops: the list keeps its newest 1,000 lines and says once that it drops the
+    // rest; answers are held to 20 a second, the others counted on the form.
+    void busy_bus_is_bounded() {
+        zm::testing::use_manual_clock();
+        CanRig rig;
+        LogCapture log;
+        int id = 0;
+        auto four = [&] {
+            QList<QByteArray> frames;
+            for (int i = 0; i < 4; ++i, ++id)
+                frames << frame(quint32(id), 1, {});
+            rig.receive(4, frames);
+        };
+        for (int n = 0; n < 10000 / 4; ++n)
+            four();
+        const QStringList lines = rig.lines();
+        QCOMPARE(lines.size(), 1000);
+        QCOMPARE(lines.first(), QString("0000270F: 1: 00:00:00:00:00:00:00:00")); // frame 9,999
+        QCOMPARE(lines.last(), QString("00002328: 1: 00:00:00:00:00:00:00:00"));  // frame 9,000
+        QCOMPARE(log.count("CAN frame list holds its 1000 newest lines; older lines are dropped"), 1);
+        QCOMPARE(rig.written().size(), 20);
+        auto* unanswered = rig.form->findChild<QLabel*>("lbl_unanswered");
+        QCOMPARE(unanswered->text(), QString("Кадров без ответа: 9980"));
+        QCOMPARE(log.count("CAN frames beyond 20 a second are not answered"), 1);
+        // A second later the form answers again; the button is never held back.
+        zm::testing::advance_clock(1000);
+        four();
+        QCOMPARE(rig.written().size(), 24);
+        rig.form->findChild<QPushButton*>("pushButton")->click();
+        QCOMPARE(rig.written().size(), 25);
+        zm::testing::use_real_clock();
     }
 
     // A record built elsewhere with a count the frames array cannot hold is held to it as well.

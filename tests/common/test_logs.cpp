@@ -2,6 +2,7 @@
 #include "support/test_registry.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 #include <thread>
@@ -12,6 +13,30 @@ class LogsTest : public QObject {
     void debug_line_format() {
         QCOMPARE(zm::debug_log_line(QtWarningMsg, "12:00:01.002", "x"), QString("12:00:01.002 Warning: x"));
         QCOMPARE(zm::debug_log_line(QtCriticalMsg, "t", "y"), QString("t Critical: y"));
+    }
+
+    // A radio name, a server body or a device reply cannot forge a line of its own.
+    void outside_text_is_escaped_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("escaped");
+        QTest::newRow("plain") << "ZMD_FUEL_12 Уровень"
+                               << "ZMD_FUEL_12 Уровень";
+        QTest::newRow("forged line") << "ZMD\n12:00:00.000 Debug: fake"
+                                     << "ZMD\\x0a12:00:00.000 Debug: fake";
+        QTest::newRow("controls") << QString("a\rb\tc") + QChar(0x1B) + "d" + QChar(0x7F)
+                                  << "a\\x0db\\x09c\\x1bd\\x7f";
+    }
+    void outside_text_is_escaped() {
+        QFETCH(QString, text);
+        QFETCH(QString, escaped);
+        QCOMPARE(zm::log_escape(text), escaped);
+        QFile::remove("debug.log");
+        zm::debug_log_handler(QtDebugMsg, QMessageLogContext(), "Name: " + text);
+        QFile f("debug.log");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines[0].endsWith(" Debug: Name: " + escaped));
     }
 
     // Two threads logging at once must leave whole lines.
@@ -68,6 +93,20 @@ class LogsTest : public QObject {
         const QString text = QString::fromUtf8(f.readAll());
         QVERIFY(text.contains(QRegularExpression(R"(\[\d\d:\d\d:\d\d\] Проверка записи)")));
         QCOMPARE(text.count("Проверка"), 1);
+    }
+
+    // The application log gains a line every two seconds without the adapter: at its cap it becomes
+    // "zm.config.tool.1.log" (one old file kept) and a new one begins.
+    void app_log_is_capped() {
+        zm::init_app_log();
+        const QString line(1000, QLatin1Char('a'));
+        for (size_t written = 0; written < zm::APP_LOG_CAP * 2 + 4096; written += 1024)
+            zm::app_log_record(line);
+        QVERIFY(QFileInfo("zm.config.tool.1.log").exists());
+        QVERIFY(!QFileInfo("zm.config.tool.2.log").exists());
+        QVERIFY(QFileInfo("zm.config.tool.log").size() <= qint64(zm::APP_LOG_CAP));
+        QVERIFY(QFileInfo("zm.config.tool.1.log").size() <= qint64(zm::APP_LOG_CAP));
+        QVERIFY(QFileInfo("zm.config.tool.1.log").size() > qint64(zm::APP_LOG_CAP) - 2048);
     }
 };
 ZM_TEST(LogsTest)

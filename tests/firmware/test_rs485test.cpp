@@ -19,6 +19,13 @@ QString write_file(const QString& name, const QByteArray& data) {
         return {};
     return name;
 }
+// A file of `size` bytes that takes no room on disk.
+QString sparse_file(const QString& name, qint64 size) {
+    QFile f(name);
+    if (!f.open(QIODevice::WriteOnly) || !f.resize(size))
+        return {};
+    return name;
+}
 } // namespace
 
 // The main window's hidden "RS485 Test" button sends a firmware image to the bus through the exchanger.
@@ -87,6 +94,10 @@ class Rs485TestButtonTest : public QObject {
         QTest::newRow("shorter than header")
             << write_file("short.bin", fwtest::image(30))
             << "Файл прошивки слишком короткий: 30 байт, меньше заголовка (31 байт).";
+        // A wrong pick (a disk image, a video) is refused before it is read into memory.
+        QTest::newRow("larger than 4 MiB")
+            << sparse_file("big.bin", 4 * 1024 * 1024 + 1)
+            << "Файл прошивки слишком большой: 4194305 байт, допустимо не более 4194304 байт.";
     }
     void unusable_file_sends_nothing() {
         QFETCH(QString, file);
