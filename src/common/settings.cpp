@@ -1,6 +1,7 @@
 #include "common/settings.h"
 
 #include <QDebug>
+#include <QEvent>
 #include <QFile>
 
 namespace zm {
@@ -9,25 +10,49 @@ constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
 
 // The file holds the LLS PIN and the BLE passwords: only its owner may read it. QSettings rewrites it
 // through a temporary file that takes the permissions of the file it replaces, so a file created (or
-// corrected) owner-only here stays so after every save.
-void keep_owner_only(const QString& path) {
-    QFile f(path);
-    if (!f.exists()) {
-        if (!f.open(QIODevice::WriteOnly)) {
-            qDebug().noquote() << "Cannot create the settings file " + path + ": " + f.errorString();
-            return;
-        }
-        f.close();
+// corrected) owner-only before each write stays so. Nothing is created for a read alone.
+class PrivateSettings : public QSettings {
+  public:
+    explicit PrivateSettings(const QString& path) : QSettings(path, QSettings::IniFormat) {
+        // A file an older version left readable by others is made private before anything is read.
+        if (QFile::exists(path))
+            keep_owner_only();
     }
-    if (f.permissions() != kOwnerOnly && !f.setPermissions(kOwnerOnly))
-        qDebug().noquote() << "Cannot make the settings file " + path + " private: " + f.errorString();
-}
+    ~PrivateSettings() override {
+        keep_owner_only();
+        sync();
+    }
+
+  protected:
+    // QSettings writes from the event loop too, when a change was left pending.
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::UpdateRequest)
+            keep_owner_only();
+        return QSettings::event(e);
+    }
+
+  private:
+    void keep_owner_only() {
+        QFile f(fileName());
+        if (!f.exists()) {
+            if (allKeys().isEmpty())
+                return; // nothing to write
+            if (!f.open(QIODevice::WriteOnly)) {
+                qDebug().noquote() << "Cannot create the settings file " + f.fileName() + ": " +
+                                          f.errorString();
+                return;
+            }
+            f.close();
+        }
+        if (f.permissions() != kOwnerOnly && !f.setPermissions(kOwnerOnly))
+            qDebug().noquote() << "Cannot make the settings file " + f.fileName() +
+                                      " private: " + f.errorString();
+    }
+};
 } // namespace
 
 std::unique_ptr<QSettings> open_settings(const QString& group) {
-    const QString path = QString::fromLatin1(SETTINGS_FILE);
-    keep_owner_only(path);
-    auto s = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    auto s = std::make_unique<PrivateSettings>(QString::fromLatin1(SETTINGS_FILE));
     if (!group.isEmpty())
         s->beginGroup(group);
     return s;

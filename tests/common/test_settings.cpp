@@ -27,11 +27,12 @@ class SettingsTest : public QObject {
             f.close();
             QVERIFY(f.setPermissions(kOwnerOnly | QFile::ReadGroup | QFile::ReadOther));
         }
+        // A read alone creates nothing.
+        QCOMPARE(zm::open_settings("LLSFuel")->value("pin", "none").toString(),
+                 QString(existing_public_file ? "1111" : "none"));
+        QCOMPARE(QFile::exists(path), existing_public_file);
         for (const char* pin : {"64027153", "12345678"}) {
-            auto ini = zm::open_settings("LLSFuel");
-            ini->setValue("pin", pin);
-            ini->sync();
-            QCOMPARE(ini->status(), QSettings::NoError);
+            zm::open_settings("LLSFuel")->setValue("pin", pin); // written when it goes, as the tool does
             QCOMPARE(QFile(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser), kOwnerOnly);
         }
         QCOMPARE(zm::open_settings("LLSFuel")->value("pin").toString(), QString("12345678"));
