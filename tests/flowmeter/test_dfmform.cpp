@@ -189,14 +189,16 @@ class DFMFormTest : public QObject {
     void short_replies_change_only_what_they_carry_data() {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QStringList>("changed");
+        // The byte count says 16 registers (a reply that counts fewer answers no read of the form's);
+        // fewer came before the CRC.
         QTest::newRow("four registers")
-            << read_reply({1, 0, 2, 0}) << QStringList{"lbl_current_data", "lbl_reverse_counter"};
-        QTest::newRow("three registers: no half value")
-            << read_reply({1, 0, 2}) << QStringList{"lbl_current_data"};
+            << read_reply({1, 0, 2, 0}, 32) << QStringList{"lbl_current_data", "lbl_reverse_counter"};
+        QTest::newRow("five registers: no half value")
+            << read_reply({1, 0, 2, 0, 3}, 32) << QStringList{"lbl_current_data", "lbl_reverse_counter"};
         QTest::newRow("byte count claims 32, six bytes came")
             << read_reply({1, 0, 2}, 32) << QStringList{"lbl_current_data"};
         QTest::newRow("exception 2") << QByteArray::fromHex("ff8402a331") << QStringList{};
-        QTest::newRow("no registers") << read_reply({}) << QStringList{};
+        QTest::newRow("no registers") << read_reply({}, 32) << QStringList{};
     }
     void short_replies_change_only_what_they_carry() {
         QFETCH(QByteArray, reply);
