@@ -291,7 +291,10 @@ class DFMFormTest : public QObject {
                                     << "Setting PLL value: 230";
         QTest::newRow("12.3 -> 1230")
             << -1 << 12.3 << 200.0 << QStringList{"fff0607d404ce5e0c"} << "Setting PLL value: 1230";
-        // The dialog rounds its limit to one decimal and takes 655.4; the register gets the most it holds.
+        // OK on the value shown ("  12.340") writes it back as it was, not rounded to 12.3.
+        QTest::newRow("shown hundredths kept")
+            << 1234 << -1.0 << 12.34 << QStringList{"fff0607d404d25fc5"} << "Setting PLL value: 1234";
+        // Above the limit the dialog takes its maximum; the register gets the most it holds.
         QTest::newRow("dialog's rounded limit")
             << -1 << 700.0 << 200.0 << QStringList{"fff0607d4fffe1d28"} << "Setting PLL value: 65534";
         QTest::newRow("unchanged default")
@@ -320,7 +323,7 @@ class DFMFormTest : public QObject {
         LogCapture cap;
         rig.click("btn_set_ppl");
         QCOMPARE(seen, initial);
-        QCOMPARE(texts, (QStringList{"Коэффициент расхода", "Введите коэффциент расхода, имп./литр", "1"}));
+        QCOMPARE(texts, (QStringList{"Коэффициент расхода", "Введите коэффциент расхода, имп./литр", "2"}));
         QCOMPARE(rig.frames(), frames);
         QVERIFY(cap.contains(log));
     }
