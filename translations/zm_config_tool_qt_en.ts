@@ -955,6 +955,14 @@ changes</translation>
         <source>Запрошенные данные и сохраненные данные не соответствуют друг другу</source>
         <translation>The requested data and the stored data do not match</translation>
     </message>
+    <message>
+        <source>Запрос ждёт уже начатого запроса данных трекера %1</source>
+        <translation>The request waits for the running lookup of tracker %1</translation>
+    </message>
+    <message>
+        <source>Запрос EzCad отброшен: данных трекеров уже ждут %1 запросов</source>
+        <translation>EzCad request dropped: %1 requests already wait for tracker data</translation>
+    </message>
 </context>
 <context>
     <name>ZMBLEDeviceForm</name>
@@ -1643,6 +1651,17 @@ changes</translation>
     <message>
         <source>Связь прервалась при передаче данных (смещение %1).</source>
         <translation>The link failed while sending data (offset %1).</translation>
+    </message>
+</context>
+<context>
+    <name>zm::ezcadbridge</name>
+    <message>
+        <source>Поле "%1" ответа сервера трекеров длиннее %2 символов: данные не переданы в EzCad</source>
+        <translation>Field "%1" of the tracker server's reply is longer than %2 characters: nothing was passed to EzCad</translation>
+    </message>
+    <message>
+        <source>Поле "%1" ответа сервера трекеров содержит управляющие символы: данные не переданы в EzCad</source>
+        <translation>Field "%1" of the tracker server's reply holds control characters: nothing was passed to EzCad</translation>
     </message>
 </context>
 <context>

@@ -953,6 +953,14 @@
         <source>Запрошенные данные и сохраненные данные не соответствуют друг другу</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Запрос ждёт уже начатого запроса данных трекера %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Запрос EzCad отброшен: данных трекеров уже ждут %1 запросов</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ZMBLEDeviceForm</name>
@@ -1637,6 +1645,17 @@
     </message>
     <message>
         <source>Связь прервалась при передаче данных (смещение %1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>zm::ezcadbridge</name>
+    <message>
+        <source>Поле &quot;%1&quot; ответа сервера трекеров длиннее %2 символов: данные не переданы в EzCad</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Поле &quot;%1&quot; ответа сервера трекеров содержит управляющие символы: данные не переданы в EzCad</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -14,6 +14,8 @@
 namespace {
 const uint32_t kPortSpeeds[] = {4800, 9600, 19200, 38400, 57600, 115200};
 constexpr int kCanSpeedItems = 5; // indexes 1..5
+constexpr unsigned kCanBoxRead = 1, kRs232BoxRead = 2, kRs485BoxRead = 4;
+constexpr unsigned kAllBoxesRead = kCanBoxRead | kRs232BoxRead | kRs485BoxRead;
 } // namespace
 
 ZMConfigDevice::ZMConfigDevice(QWidget* parent)
@@ -68,23 +70,29 @@ bool ZMConfigDevice::value_for_saving(int id, uint32_t* value) const {
 
 bool ZMConfigDevice::save_param(int id) {
     uint32_t value = 0;
-    if (value_for_saving(id, &value))
+    awaiting_write = value_for_saving(id, &value);
+    written_value = value;
+    if (awaiting_write)
         return write_param(id, value);
     return read_param(id);
 }
 
 void ZMConfigDevice::request_current() {
     request_time = zm::now_ms();
-    if (save_mode == 1)
+    if (save_mode == 1) {
         save_param(param_idx);
-    else
+    } else {
+        awaiting_write = false;
         read_param(param_idx);
+    }
 }
 
 void ZMConfigDevice::on_idle_tick() {
     if (fw_busy)
         return;
-    if (param_idx == 0) {
+    // Until the adapter first answers, parameter 0 is asked every tick. A save's first write is not: an
+    // answer to a read of 0 would carry the old value, and a lost write must be noticed and sent again.
+    if (param_idx == 0 && save_mode == 0) {
         read_param(0);
         return;
     }
@@ -123,13 +131,12 @@ void ZMConfigDevice::on_config_param_value(zm::t_device_config_param_value* conf
     const uint32_t value = config_data->value;
     qDebug().noquote() << "Got config value. id: " + QString::number(id) +
                               "; value: " + QString::number(value);
+    // A late, repeated or foreign answer (one after the end of a chain included) changes nothing.
+    if (!answers_current(id, value))
+        return;
     if (save_mode == 0)
         apply_value(id, value);
-    // A late or repeated answer after the end of a chain starts nothing.
-    if (param_idx >= PARAM_COUNT)
-        return;
 
-    // Every answer moves the chain on by one; the next request follows param_idx, not the answer's id.
     ++param_idx;
     resends = 0;
     if (stalled) {
@@ -141,11 +148,33 @@ void ZMConfigDevice::on_config_param_value(zm::t_device_config_param_value* conf
         return;
     }
     if (save_mode == 0) {
-        ui->btn_save->setEnabled(true);
+        ui->btn_save->setEnabled(all_boxes_read());
     } else {
         zm::StringToLog(tr("Данные сохранены"));
         ui->lbl_status->setText(tr("Данные сохранены"));
     }
+}
+
+bool ZMConfigDevice::answers_current(int id, uint32_t value) const {
+    if (param_idx >= PARAM_COUNT || id != param_idx) {
+        qDebug().noquote() << QStringLiteral("Config answer for param %1 dropped: waiting for %2")
+                                  .arg(id)
+                                  .arg(param_idx < PARAM_COUNT ? QString::number(param_idx)
+                                                               : QStringLiteral("none"));
+        return false;
+    }
+    if (awaiting_write && value != written_value) {
+        qDebug().noquote() << QStringLiteral("Config param %1 answered %2 after %3 was written: waiting")
+                                  .arg(id)
+                                  .arg(value)
+                                  .arg(written_value);
+        return false;
+    }
+    return true;
+}
+
+bool ZMConfigDevice::all_boxes_read() const {
+    return boxes_read == kAllBoxesRead;
 }
 
 void ZMConfigDevice::apply_value(int id, uint32_t value) {
@@ -153,14 +182,17 @@ void ZMConfigDevice::apply_value(int id, uint32_t value) {
     case PARAM_CAN_SPEED:
         ui->cb_can_speed->setEnabled(true);
         select_can_speed(value);
+        boxes_read |= kCanBoxRead;
         break;
     case PARAM_RS232_SPEED:
         ui->cb_rs232_speed->setEnabled(true);
         select_speed(ui->cb_rs232_speed, value);
+        boxes_read |= kRs232BoxRead;
         break;
     case PARAM_RS485_SPEED:
         ui->cb_rs485_speed->setEnabled(true);
         select_speed(ui->cb_rs485_speed, value);
+        boxes_read |= kRs485BoxRead;
         break;
     default:
         qDebug().noquote() << "Skipping param idx: " + QString::number(id);
@@ -195,6 +227,10 @@ void ZMConfigDevice::select_can_speed(uint32_t index) {
 
 void ZMConfigDevice::on_btn_save_clicked() {
     qDebug() << "BTN save pressed";
+    if (!all_boxes_read()) {
+        qDebug() << "Save refused: not every setting was read from the adapter";
+        return;
+    }
     // Only a Yes saves: a box closed under the form (its holder gone) has no button pressed.
     if (zm::prompts().question(this, tr("Сохранение данных"), tr("Сохранить данные?"),
                                QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)

@@ -45,11 +45,17 @@ class ZMConfigDevice : public ZMBaseDevice {
     bool read_param(int id);
     bool write_param(int id, uint32_t value);
     bool value_for_saving(int id, uint32_t* value) const;
+    // Writes the value to save, or reads the parameter when it has none; remembers what the answer must
+    // carry.
     bool save_param(int id);
     // (Re)sends the request the chain waits on and starts its reply limit.
     void request_current();
     void check_stall();
+    // True when the answer is the one the chain waits on: the same parameter and, for a write, the value
+    // written. Anything else is logged and left without effect.
+    bool answers_current(int id, uint32_t value) const;
     void apply_value(int id, uint32_t value);
+    bool all_boxes_read() const;
     void select_speed(QComboBox* box, uint32_t speed);
     void select_can_speed(uint32_t index);
     // Runs the adapter firmware loader on the link's own port; true when the adapter confirmed the image.
@@ -58,6 +64,12 @@ class ZMConfigDevice : public ZMBaseDevice {
     std::unique_ptr<Ui::ZMConfigDeviceForm> ui;
     int param_idx = 0;
     int save_mode = 0;
+    // Set while the request the chain waits on is a write: its answer must carry this value.
+    bool awaiting_write = false;
+    uint32_t written_value = 0;
+    // One bit per box (CAN, RS232, RS485) that shows a value the adapter gave: a box never read holds
+    // only its first item, which must not be saved as if it were the adapter's.
+    unsigned boxes_read = 0;
     qint64 request_time = 0;
     int resends = 0;
     bool stalled = false;

@@ -9,6 +9,7 @@
 #include "ble/t_ble_sm.h"
 #include "devices/zmbasedevice.h"
 #include "laser/ezcadbridge.h"
+#include "laser/postedbox.h"
 
 #include <QAbstractSocket>
 #include <QHash>
@@ -79,7 +80,8 @@ class ZMBLEDevice : public ZMBaseDevice {
     void onEzCadDataReady();
     void onEzCadDisconnected();
     void onEzCadError(QAbstractSocket::SocketError error);
-    void onLaserDataReceived(QJsonObject obj);
+    // The record the lookup for `tracker` brought; it answers the requests that waited for that lookup.
+    void onLaserDataReceived(quint32 tracker, QJsonObject obj);
     void onLaserDataError(QString err);
 
   protected:
@@ -118,8 +120,10 @@ class ZMBLEDevice : public ZMBaseDevice {
     void send_to_ezcad(const QString& answer);
     void process_tracker_request(const QString& request, const QString& device_name, bool tracker_state);
     void request_tracker_data(quint32 tracker_number);
-    void answer_tracker_command();
+    void answer_tracker_command(const QString& command);
     void drop_lookups();
+    // A failure of the bridge: a line in the log list, and a box posted unless one is already due.
+    void report_bridge_failure(t_posted_box::Kind kind, const QString& title, const QString& text);
 
     std::unique_ptr<Ui::ZMBLEDeviceForm> ui;
     t_ble_sm ble_sm;
@@ -146,8 +150,8 @@ class ZMBLEDevice : public ZMBaseDevice {
     // The next serial number answered to "TCP:SN": counts for the whole run, whichever form asks.
     static int sn_counter;
     QNetworkAccessManager* net_manager = nullptr;
-    QString ezcad_command;
-    quint32 requested_tracker_id = 0;
+    zm::t_tracker_lookups tracker_lookups;
+    t_posted_box* bridge_box = nullptr;
     QJsonObject tracker_data;
     std::optional<quint64> stored_tracker_id;
 };

@@ -34,6 +34,7 @@ void ZMBLEDevice::init_bridge() {
     ezcad_server = new QTcpServer(this);
     connect(ezcad_server, &QTcpServer::newConnection, this, &ZMBLEDevice::onNewEzCadConnection);
     net_manager = new QNetworkAccessManager(this);
+    bridge_box = new t_posted_box(this);
     start_server();
 }
 
@@ -173,36 +174,54 @@ void ZMBLEDevice::send_to_ezcad(const QString& answer) {
 
 // --- tracker lookup ---
 
+void ZMBLEDevice::report_bridge_failure(t_posted_box::Kind kind, const QString& title, const QString& text) {
+    // Runs inside socket and network handlers: the box waits for the event loop, the line does not.
+    const QString line = zm::printable(text);
+    add_data_line(line);
+    log_line(title + QStringLiteral(": ") + line);
+    bridge_box->post(kind, title, text);
+}
+
 void ZMBLEDevice::process_tracker_request(const QString& request, const QString& device_name,
                                           bool tracker_state) {
     if (!request.startsWith(QLatin1String("TCP")))
         return;
     if (!tracker_state) {
-        zm::prompts().critical(this, tr("Ошибка"),
-                               tr("Маркировка трекеров в состоянии ПРОИЗВОДСТО не поддерживается "));
+        report_bridge_failure(t_posted_box::Kind::Critical, tr("Ошибка"),
+                              tr("Маркировка трекеров в состоянии ПРОИЗВОДСТО не поддерживается "));
         return;
     }
     quint32 number = 0;
     QString bad_part;
     if (!zm::tracker_number_of(device_name, &number, &bad_part)) {
-        zm::prompts().critical(this, tr("Ошибка"),
-                               tr("Ошибка при обработке номера трекера: %1").arg(bad_part));
+        report_bridge_failure(t_posted_box::Kind::Critical, tr("Ошибка"),
+                              tr("Ошибка при обработке номера трекера: %1").arg(bad_part));
         return;
     }
     add_data_line(QStringLiteral("Processing tracker %1").arg(number));
-    ezcad_command = request;
     if (stored_tracker_id && *stored_tracker_id == number) {
-        answer_tracker_command();
+        answer_tracker_command(request);
         return;
     }
-    requested_tracker_id = number;
-    request_tracker_data(number);
+    switch (tracker_lookups.add(number, request)) {
+    case zm::t_tracker_lookups::Join::Start:
+        request_tracker_data(number);
+        return;
+    case zm::t_tracker_lookups::Join::Wait:
+        add_data_line(tr("Запрос ждёт уже начатого запроса данных трекера %1").arg(number));
+        return;
+    case zm::t_tracker_lookups::Join::Full:
+        add_data_line(
+            tr("Запрос EzCad отброшен: данных трекеров уже ждут %1 запросов").arg(zm::TRACKER_WAITING_MAX));
+        return;
+    }
 }
 
 void ZMBLEDevice::request_tracker_data(quint32 tracker_number) {
     const QString base =
         zm::open_settings(QStringLiteral("Laser"))->value(QStringLiteral("tracker_url")).toString();
     if (base.trimmed().isEmpty()) {
+        tracker_lookups.finish(tracker_number);
         onLaserDataError(tr("Не задан адрес сервера данных трекеров: укажите его в файле %1, группа [Laser], "
                             "ключ tracker_url (например, http://tracker.example:8080)")
                              .arg(QString::fromLatin1(zm::SETTINGS_FILE)));
@@ -210,6 +229,7 @@ void ZMBLEDevice::request_tracker_data(quint32 tracker_number) {
     }
     const QUrl url = zm::tracker_lookup_url(base, tracker_number);
     if (!url.isValid()) {
+        tracker_lookups.finish(tracker_number);
         onLaserDataError(
             tr("Адрес сервера данных трекеров \"%1\" (файл %2, группа [Laser], ключ tracker_url) "
                "не подходит: нужен адрес вида http://сервер:порт")
@@ -236,10 +256,11 @@ void ZMBLEDevice::request_tracker_data(quint32 tracker_number) {
             reply->abort();
         }
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, state, timeout] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, state, timeout, tracker_number] {
         timeout->stop();
         reply->deleteLater();
         if (state->timed_out) {
+            tracker_lookups.finish(tracker_number);
             onLaserDataError(
                 tr("Сервер данных трекеров не ответил за %1 с").arg(zm::TRACKER_TIMEOUT_MS / 1000));
             return;
@@ -247,28 +268,32 @@ void ZMBLEDevice::request_tracker_data(quint32 tracker_number) {
         const QString too_big =
             tr("Ответ сервера данных трекеров длиннее %1 байт").arg(zm::TRACKER_REPLY_MAX);
         if (state->too_big) {
+            tracker_lookups.finish(tracker_number);
             onLaserDataError(too_big);
             return;
         }
         if (reply->error() != QNetworkReply::NoError) {
+            tracker_lookups.finish(tracker_number);
             onLaserDataError(reply->errorString());
             return;
         }
         const QByteArray body = reply->read(zm::TRACKER_REPLY_MAX + 1);
         if (body.size() > zm::TRACKER_REPLY_MAX) {
+            tracker_lookups.finish(tracker_number);
             onLaserDataError(too_big);
             return;
         }
         const int zero = body.indexOf('\0');
         log_line(QStringLiteral("Get server reply: ") +
-                 QString::fromUtf8(zero >= 0 ? body.left(zero) : body));
+                 zm::printable(QString::fromUtf8(zero >= 0 ? body.left(zero) : body)));
         QJsonObject data;
         QString error;
         if (!zm::check_tracker_reply(body, &data, &error)) {
+            tracker_lookups.finish(tracker_number);
             onLaserDataError(error);
             return;
         }
-        onLaserDataReceived(data);
+        onLaserDataReceived(tracker_number, data);
     });
     timeout->start(zm::TRACKER_TIMEOUT_MS);
 }
@@ -280,29 +305,39 @@ void ZMBLEDevice::drop_lookups() {
 }
 
 void ZMBLEDevice::onLaserDataError(QString err) {
-    zm::prompts().warning(this, QStringLiteral("Laser"), err);
+    report_bridge_failure(t_posted_box::Kind::Warning, QStringLiteral("Laser"), err);
 }
 
-void ZMBLEDevice::onLaserDataReceived(QJsonObject obj) {
+void ZMBLEDevice::onLaserDataReceived(quint32 tracker, QJsonObject obj) {
+    // Only the requests made for this tracker are answered, whatever else was asked meanwhile.
+    const QStringList requests = tracker_lookups.finish(tracker);
+    const QString problem = zm::tracker_record_problem(obj);
+    if (!problem.isEmpty()) {
+        // Not kept either: a later request would engrave it from the stored record.
+        add_data_line(problem);
+        log_line(problem);
+        return;
+    }
     tracker_data = obj;
     const quint64 id = zm::json_to_tracker_id(obj.value(QLatin1String("tracker_id")));
     log_line(QStringLiteral("IMEI: ") + obj.value(QLatin1String("imei")).toString());
     log_line(QStringLiteral("MAC : ") + obj.value(QLatin1String("mac")).toString());
     log_line(QStringLiteral("ID  : %1").arg(id));
     stored_tracker_id = id;
-    if (id != requested_tracker_id) {
-        zm::prompts().critical(this, tr("Ошибка"),
-                               tr("Запрошенные данные и сохраненные данные не соответствуют друг другу"));
-        log_line(QStringLiteral("TrackerID mismatch: %1 vs %2").arg(requested_tracker_id).arg(id));
+    if (id != tracker) {
+        log_line(QStringLiteral("TrackerID mismatch: %1 vs %2").arg(tracker).arg(id));
+        report_bridge_failure(t_posted_box::Kind::Critical, tr("Ошибка"),
+                              tr("Запрошенные данные и сохраненные данные не соответствуют друг другу"));
         return;
     }
-    answer_tracker_command();
+    for (const QString& request : requests)
+        answer_tracker_command(request);
 }
 
-void ZMBLEDevice::answer_tracker_command() {
-    const QString answer = zm::tracker_answer(ezcad_command, tracker_data);
+void ZMBLEDevice::answer_tracker_command(const QString& command) {
+    const QString answer = zm::tracker_answer(command, tracker_data);
     if (answer.isEmpty()) {
-        add_data_line(QStringLiteral("Unknown EzCad command: '%1'").arg(ezcad_command));
+        add_data_line(QStringLiteral("Unknown EzCad command: '%1'").arg(command));
         return;
     }
     add_data_line(QStringLiteral("Sent to EzCad: '%1'").arg(answer));

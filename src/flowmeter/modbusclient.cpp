@@ -3,8 +3,13 @@
 #include <QDebug>
 #include <cstring>
 
-void t_modbus_client::open(uint16_t start_reg, qint64 now_ms) {
+void t_modbus_client::open(uint8_t unit, uint8_t function, uint16_t start_reg, uint16_t quantity,
+                           qint64 now_ms) {
     open_ = true;
+    req_unit = unit;
+    req_function = function;
+    // Only the quantity's low byte goes on the line.
+    req_byte_count = 2 * (quantity & 0xFF);
     req_reg = start_reg;
     req_time = now_ms;
 }
@@ -30,6 +35,19 @@ bool t_modbus_client::feed(const uint8_t* data, int len, qint64 now_ms) {
         qDebug().noquote() << "Invalid modbus crc";
         return false;
     }
+    if (!answers_open_read(data, len)) {
+        qDebug().noquote() << QStringLiteral(
+                                  "Modbus reply does not answer the open read (unit %1, function %2, "
+                                  "byte count %3; asked unit %4, function %5, byte count %6): "
+                                  "dropped")
+                                  .arg(data[0])
+                                  .arg(len > 3 ? data[1] : 0)
+                                  .arg(r.byte_count)
+                                  .arg(req_unit)
+                                  .arg(req_function)
+                                  .arg(req_byte_count);
+        return false;
+    }
     qDebug().noquote() << "Modbus packet parse OK. Len: " + QString::number(r.byte_count) +
                               "; time: " + QString::number(now_ms - req_time) +
                               "; start_reg: " + QString::number(req_reg);
@@ -49,4 +67,13 @@ bool t_modbus_client::feed(const uint8_t* data, int len, qint64 now_ms) {
     open_ = false;
     req_reg = 0;
     return true;
+}
+
+bool t_modbus_client::answers_open_read(const uint8_t* data, int len) const {
+    // Unit, function and byte count (or exception code) come before the CRC in every reply.
+    if (len < t_modbus_codec::REPLY_HEADER_LEN + t_modbus_codec::CRC_LEN || data[0] != req_unit)
+        return false;
+    if (data[1] == (req_function | t_modbus_codec::EXCEPTION_FLAG))
+        return true;
+    return data[1] == req_function && data[2] == req_byte_count;
 }

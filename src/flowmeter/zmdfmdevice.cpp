@@ -187,7 +187,8 @@ void ZMDFMDevice::on_btn_set_ppl_clicked() {
     dlg.setWindowTitle(tr("Коэффициент расхода"));
     dlg.setLabelText(tr("Введите коэффциент расхода, имп./литр"));
     dlg.setInputMode(QInputDialog::DoubleInput);
-    dlg.setDoubleDecimals(1);
+    // The register holds hundredths: fewer decimals would round the value shown on its way back.
+    dlg.setDoubleDecimals(2);
     dlg.setDoubleRange(0.0, PPL_MAX);
     dlg.setDoubleValue(initial);
     // Cancel means no write: a default of 200 must not replace the meter's calibration unasked.

@@ -36,7 +36,7 @@ bool ZMModbusBaseDevice::send_modbus_frame(uint8_t* frame, uint16_t len) {
 bool ZMModbusBaseDevice::send_modbus_read_request(uint8_t unit, uint8_t function, uint16_t start_reg,
                                                   uint16_t quantity) {
     t_modbus_codec::Request f = t_modbus_codec::read_request(unit, function, start_reg, quantity);
-    client.open(start_reg, zm::now_ms());
+    client.open(unit, function, start_reg, quantity, zm::now_ms());
     return send_modbus_frame(f.data(), static_cast<uint16_t>(f.size()));
 }
 

@@ -2,9 +2,11 @@
 
 #include "common/mactext.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -128,5 +130,58 @@ QString tracker_answer(const QString& request, const QJsonObject& data) {
     if (request == QLatin1String("TCP:TRACKER_QR"))
         return id + QLatin1Char(';') + imei + QLatin1Char(';') + mac;
     return {};
+}
+
+namespace {
+bool is_control(QChar c) {
+    return c.category() == QChar::Other_Control;
+}
+} // namespace
+
+QString tracker_record_problem(const QJsonObject& data) {
+    for (const char* key : {"imei", "mac"}) {
+        const QString value = data.value(QLatin1String(key)).toString();
+        if (value.size() > TRACKER_FIELD_MAX)
+            return QCoreApplication::translate("zm::ezcadbridge",
+                                               "Поле \"%1\" ответа сервера трекеров длиннее %2 символов: "
+                                               "данные не переданы в EzCad")
+                .arg(QLatin1String(key))
+                .arg(TRACKER_FIELD_MAX);
+        if (std::any_of(value.cbegin(), value.cend(), is_control))
+            return QCoreApplication::translate("zm::ezcadbridge",
+                                               "Поле \"%1\" ответа сервера трекеров содержит управляющие "
+                                               "символы: данные не переданы в EzCad")
+                .arg(QLatin1String(key));
+    }
+    return {};
+}
+
+QString printable(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (!is_control(c))
+            out += c;
+        else if (c.unicode() < 0x100)
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    }
+    return out;
+}
+
+t_tracker_lookups::Join t_tracker_lookups::add(quint32 tracker, const QString& request) {
+    if (waiting_count >= TRACKER_WAITING_MAX)
+        return Join::Full;
+    const bool runs = waiting.contains(tracker);
+    waiting[tracker] << request;
+    ++waiting_count;
+    return runs ? Join::Wait : Join::Start;
+}
+
+QStringList t_tracker_lookups::finish(quint32 tracker) {
+    const QStringList requests = waiting.take(tracker);
+    waiting_count -= requests.size();
+    return requests;
 }
 } // namespace zm

@@ -3,6 +3,7 @@
 // device row, and the checks on the tracker server's reply. The BLE devices form wires it to its TCP
 // server, its device list and the HTTP lookup.
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,10 @@ constexpr int EZCAD_PORT = 20003;
 constexpr int EZCAD_REQUEST_MAX = 256;
 constexpr qint64 TRACKER_REPLY_MAX = 1024 * 1024;
 constexpr int TRACKER_TIMEOUT_MS = 10000;
+// What the tracker server sends for "imei" and "mac" is engraved: anything longer is no identifier.
+constexpr int TRACKER_FIELD_MAX = 64;
+// EzCad requests waiting for tracker records, over all running lookups.
+constexpr int TRACKER_WAITING_MAX = 32;
 
 // The requests in one received chunk: the text up to the first zero byte, split at line ends, each part
 // trimmed, empty parts dropped. A chunk without a line end is one request. `*too_long` is set when the
@@ -54,4 +59,29 @@ bool check_tracker_reply(const QByteArray& body, QJsonObject* data, QString* err
 
 // A tracker's answer to `request` from its record; empty = no answer.
 QString tracker_answer(const QString& request, const QJsonObject& data);
+
+// Why a record from the server must not be engraved ("imei" or "mac" too long or holding control
+// characters), as the technician reads it; empty when it may.
+QString tracker_record_problem(const QJsonObject& data);
+
+// Outside text made fit for one log line: control characters become \xNN (\uNNNN beyond a byte).
+QString printable(const QString& text);
+
+// The tracker lookups under way, each with the EzCad requests that wait for its record, in the order
+// they came. A request for a tracker whose lookup is running joins it instead of starting another, so
+// every reply answers exactly the requests made for its tracker.
+class t_tracker_lookups {
+  public:
+    enum class Join { Start, Wait, Full };
+    // Start: no lookup for the tracker runs, the caller starts one. Wait: one runs, the request waits
+    // for it. Full: TRACKER_WAITING_MAX requests already wait; this one is not kept.
+    Join add(quint32 tracker, const QString& request);
+    // Ends the tracker's lookup and gives the requests that waited for it, oldest first.
+    QStringList finish(quint32 tracker);
+    bool running(quint32 tracker) const { return waiting.contains(tracker); }
+
+  private:
+    QHash<quint32, QStringList> waiting;
+    int waiting_count = 0;
+};
 } // namespace zm

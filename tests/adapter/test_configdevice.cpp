@@ -47,6 +47,7 @@ struct ConfigRig {
     }
     // The configuration requests written since the last call: "R<id>" or "W<id>=<value>".
     QStringList requests() {
+        note_last_request();
         QStringList out;
         for (const Report& r : sim.written()) {
             if (r.size() != 64 || r[0] != 9)
@@ -60,6 +61,22 @@ struct ConfigRig {
         }
         sim.clear_written();
         return out;
+    }
+    // Answers the last configuration request as the adapter does: a write with the value written, a
+    // read with 0.
+    void echo() {
+        note_last_request();
+        QVERIFY2(!last_request.empty(), "no configuration request to answer");
+        answer(last_request[2], last_request[1] == 10 ? zm::get_u32(&last_request[3]) : 0);
+    }
+    Report last_request;
+    void note_last_request() {
+        const auto written = sim.written();
+        for (auto r = written.rbegin(); r != written.rend(); ++r)
+            if (r->size() == 64 && (*r)[0] == 9 && ((*r)[1] == 9 || (*r)[1] == 10)) {
+                last_request = *r;
+                return;
+            }
     }
     QComboBox* box(const char* name) { return form->findChild<QComboBox*>(name); }
     QPushButton* button(const char* name) { return form->findChild<QPushButton*>(name); }
@@ -116,10 +133,10 @@ class ConfigDeviceTest : public QObject {
         QTest::newRow("save chain writes and re-reads")
             << "t a0 a1 a2 a3 a4 a5 a6 sy a0 a1 a2 a3 a4 a5 a6 t"
             << "R0 R1 R2 R3 R4 R5 R6 W0=3 R1 R2 R3 W4=57600 W5=9600 W6=85";
-        QTest::newRow("tick during a save asks parameter 0 too") << "t a0 a1 a2 a3 a4 a5 a6 sy t a0 a0"
-                                                                 << "R0 R1 R2 R3 R4 R5 R6 W0=3 R0 R1 R2";
-        QTest::newRow("save pressed mid-read restarts from 0") << "t a0 a1 sy a2 a3"
-                                                               << "R0 R1 R2 W0=3 R1 R2";
+        QTest::newRow("tick during a save leaves the write alone") << "t a0 a1 a2 a3 a4 a5 a6 sy t a0 a0"
+                                                                   << "R0 R1 R2 R3 R4 R5 R6 W0=3 R1";
+        QTest::newRow("save pressed mid-read is refused") << "t a0 a1 sy a2 a3"
+                                                          << "R0 R1 R2 R3 R4";
     }
     void chain_order() {
         QFETCH(QString, actions);
@@ -138,6 +155,62 @@ class ConfigDeviceTest : public QObject {
             }
         }
         QCOMPARE(rig.requests().join(' '), sent);
+    }
+
+    // Each answer is taken only by the request it answers (same parameter; for a write, the value
+    // written): "Данные сохранены" means every write was confirmed, and Save needs every box read.
+    // Actions as in chain_order, plus "e" the adapter's answer to the last request, "a<id>=<value>" an
+    // answer, "T" a tick 2 s on. `sent` lists what went out after the first full read.
+    void answers_matched_to_requests_data() {
+        QTest::addColumn<bool>("read_first");
+        QTest::addColumn<QString>("actions");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("save_enabled");
+        QTest::newRow("late answer to the previous write") << true << "sy e a0=3"
+                                                           << "W0=3 R1" << false << true;
+        QTest::newRow("duplicate answer while the final write is open")
+            << true << "sy e e e e e e a5=9600"
+            << "W0=3 R1 R2 R3 W4=57600 W5=9600 W6=85" << false << true;
+        QTest::newRow("lost write covered by a late answer")
+            << true << "sy e e e e a3=0 T"
+            << "W0=3 R1 R2 R3 W4=57600 W4=57600" << false << true;
+        QTest::newRow("write answered with another value") << true << "sy a0=2 T"
+                                                           << "W0=3 W0=3" << false << true;
+        QTest::newRow("lost first write sent again") << true << "sy t t t t"
+                                                     << "W0=3 W0=3" << false << true;
+        QTest::newRow("speeds never read: Save stays off")
+            << false << "t t t a0=3 a0=3 a0=3 a1=0 a2=0 a3=0 a6=0 a6=0 a6=0 sy"
+            << "R0 R0 R0 R1 R2 R3 R4" << false << false;
+    }
+    void answers_matched_to_requests() {
+        QFETCH(bool, read_first);
+        QFETCH(QString, actions);
+        QFETCH(QString, sent);
+        QFETCH(bool, saved);
+        QFETCH(bool, save_enabled);
+        ConfigRig rig;
+        if (read_first)
+            rig.read_all();
+        LogCapture log;
+        QStringList out;
+        for (const QString& a : actions.split(' ')) {
+            if (a == "t" || a == "T") {
+                rig.tick(a == "t" ? 500 : 2000);
+            } else if (a == "sy") {
+                rig.prompts.answers << QMessageBox::Yes;
+                rig.form->on_btn_save_clicked();
+            } else if (a == "e") {
+                rig.echo();
+            } else {
+                rig.answer(a.mid(1).section('=', 0, 0).toInt(), a.section('=', 1).toUInt());
+            }
+            out << rig.requests();
+        }
+        QCOMPARE(out.join(' '), sent);
+        QCOMPARE(log.contains("Данные сохранены"), saved);
+        QCOMPARE(rig.status() == "Данные сохранены", saved);
+        QCOMPARE(rig.button("btn_save")->isEnabled(), save_enabled);
     }
 
     void read_chain_fills_the_form() {
@@ -198,7 +271,7 @@ class ConfigDeviceTest : public QObject {
         rig.prompts.answers << QMessageBox::Yes;
         rig.form->on_btn_save_clicked();
         for (int id = 0; id < 7; ++id)
-            rig.answer(id, 0);
+            rig.echo();
         QCOMPARE(rig.requests().filter(QRegularExpression("^W[05]=")).join(' '), saved);
     }
 
@@ -230,7 +303,7 @@ class ConfigDeviceTest : public QObject {
         QCOMPARE(rig.prompts.calls[0].text, QString("Сохранить данные?"));
         for (int id = 0; id < 7; ++id) {
             QVERIFY(!log.contains("Данные сохранены"));
-            rig.answer(id, 0);
+            rig.echo();
         }
         QVERIFY(log.contains("Данные сохранены"));
         QCOMPARE(rig.status(), QString("Данные сохранены"));
@@ -309,10 +382,8 @@ class ConfigDeviceTest : public QObject {
         rig.read_all();
         rig.prompts.answers << QMessageBox::Yes;
         rig.form->on_btn_save_clicked();
-        rig.answer(0, 0);
-        rig.answer(1, 0);
-        rig.answer(2, 0);
-        rig.answer(3, 0);
+        for (int id = 0; id < 4; ++id)
+            rig.echo();
         QCOMPARE(rig.requests(), (QStringList{"W0=3", "R1", "R2", "R3", "W4=57600"}));
         for (int i = 0; i < 4; ++i)
             rig.tick(2000);

@@ -43,7 +43,21 @@ const BoxCase kCases[] = {
     {"flow meter firmware file", "btn_dfm_device", "file", slot(&ZMDFMDevice::on_btn_fw_update_clicked)},
     {"flow meter firmware load file", "btn_dfm_device", "file", slot(&ZMDFMDevice::on_btn_fw_load_clicked)},
     {"adapter firmware file", "btn_config", "file", slot(&ZMConfigDevice::on_btn_fw_update_clicked)},
-    {"adapter save question", "btn_config", "question", slot(&ZMConfigDevice::on_btn_save_clicked)},
+    {"adapter save question", "btn_config", "question",
+     [](ZMBaseDevice* f) {
+         // Save asks only once every setting was read: the adapter answers the chain of reads first.
+         f->on_idle_inner();
+         auto* holder = qobject_cast<ZMDeviceHolder*>(f->window());
+         for (int id = 0; id < 7; ++id) {
+             QByteArray p(63, '\0');
+             p[0] = 11;
+             p[1] = char(id);
+             p[2] = id == 4 || id == 5 ? char(0x80) : char(1); // speeds 9600 (0x2580), the rest 1
+             p[3] = id == 4 || id == 5 ? char(0x25) : char(0);
+             holder->dispatch_packet(reinterpret_cast<uint8_t*>(p.data()));
+         }
+         qobject_cast<ZMConfigDevice*>(f)->on_btn_save_clicked();
+     }},
     {"LLS new sensor dialog", "btn_dut_device", "dialog",
      [](ZMBaseDevice* f) {
          auto* tabs = f->findChild<QTabWidget*>("tabWidget");

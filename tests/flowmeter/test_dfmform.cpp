@@ -201,14 +201,16 @@ class DFMFormTest : public QObject {
     void short_replies_change_only_what_they_carry_data() {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QStringList>("changed");
+        // The byte count says 16 registers (a reply that counts fewer answers no read of the form's);
+        // fewer came before the CRC.
         QTest::newRow("four registers")
-            << read_reply({1, 0, 2, 0}) << QStringList{"lbl_current_data", "lbl_reverse_counter"};
-        QTest::newRow("three registers: no half value")
-            << read_reply({1, 0, 2}) << QStringList{"lbl_current_data"};
+            << read_reply({1, 0, 2, 0}, 32) << QStringList{"lbl_current_data", "lbl_reverse_counter"};
+        QTest::newRow("five registers: no half value")
+            << read_reply({1, 0, 2, 0, 3}, 32) << QStringList{"lbl_current_data", "lbl_reverse_counter"};
         QTest::newRow("byte count claims 32, six bytes came")
             << read_reply({1, 0, 2}, 32) << QStringList{"lbl_current_data"};
         QTest::newRow("exception 2") << QByteArray::fromHex("ff8402a331") << QStringList{};
-        QTest::newRow("no registers") << read_reply({}) << QStringList{};
+        QTest::newRow("no registers") << read_reply({}, 32) << QStringList{};
     }
     void short_replies_change_only_what_they_carry() {
         QFETCH(QByteArray, reply);
@@ -301,7 +303,10 @@ class DFMFormTest : public QObject {
                                     << "Setting PLL value: 230";
         QTest::newRow("12.3 -> 1230")
             << -1 << 12.3 << 200.0 << QStringList{"fff0607d404ce5e0c"} << "Setting PLL value: 1230";
-        // The dialog rounds its limit to one decimal and takes 655.4; the register gets the most it holds.
+        // OK on the value shown ("  12.340") writes it back as it was, not rounded to 12.3.
+        QTest::newRow("shown hundredths kept")
+            << 1234 << -1.0 << 12.34 << QStringList{"fff0607d404d25fc5"} << "Setting PLL value: 1234";
+        // Above the limit the dialog takes its maximum; the register gets the most it holds.
         QTest::newRow("dialog's rounded limit")
             << -1 << 700.0 << 200.0 << QStringList{"fff0607d4fffe1d28"} << "Setting PLL value: 65534";
         QTest::newRow("unchanged default")
@@ -330,7 +335,7 @@ class DFMFormTest : public QObject {
         LogCapture cap;
         rig.click("btn_set_ppl");
         QCOMPARE(seen, initial);
-        QCOMPARE(texts, (QStringList{"Коэффициент расхода", "Введите коэффциент расхода, имп./литр", "1"}));
+        QCOMPARE(texts, (QStringList{"Коэффициент расхода", "Введите коэффциент расхода, имп./литр", "2"}));
         QCOMPARE(rig.frames(), frames);
         QVERIFY(cap.contains(log));
     }

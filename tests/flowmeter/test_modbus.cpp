@@ -1,5 +1,6 @@
 // The Modbus RTU codec and the one-transaction client, with literal frames: the expected bytes never
 // come from the code under test.
+#include "flowmeter/dfmtestutil.h"
 #include "flowmeter/modbusclient.h"
 #include "flowmeter/modbuscodec.h"
 #include "support/log_capture.h"
@@ -18,6 +19,14 @@ QByteArray frame_bytes(const t_modbus_codec::Request& f) {
 }
 // Registers 0x0102 and 0x0304, with a correct CRC.
 const QByteArray kTwoRegs = QByteArray::fromHex("ff0404010203044544");
+// A well-formed frame (CRC added) as a "feed:" step.
+QString feed(const char* hex) {
+    return "feed:" + QString(dfmtest::with_crc(QByteArray::fromHex(hex)).toHex());
+}
+// 16 registers, as the flow meter's blocks come.
+QString sixteen_regs(const char* unit_and_function) {
+    return feed((QByteArray(unit_and_function) + "20" + QByteArray(64, '7')).constData());
+}
 } // namespace
 
 class ModbusCodecTest : public QObject {
@@ -96,8 +105,9 @@ ZM_TEST(ModbusCodecTest)
 class ModbusClientTest : public QObject {
     Q_OBJECT
   private slots:
-    // Steps: "open:<reg>" a read sent, "wait:<ms>" time passes, "tick" the idle expiry, "feed:<hex>" a
-    // received payload. Each delivery is noted as "<start_reg>/<register bytes>".
+    // Steps: "open:<reg>[x<quantity>]" a read of unit 255, function 4 sent (2 registers unless said),
+    // "wait:<ms>" time passes, "tick" the idle expiry, "feed:<hex>" a received payload, "state" notes
+    // whether a read is still open. Each delivery is noted as "<start_reg>/<register bytes>".
     void transactions_data() {
         QTest::addColumn<qint64>("start");
         QTest::addColumn<QString>("steps");
@@ -129,11 +139,38 @@ class ModbusClientTest : public QObject {
             << QStringList{"Modbus exception 2 at register 3000",
                            "Modbus transaction expired (modbus_req_time==0)"};
         QTest::newRow("byte count past the payload")
-            << qint64(1000) << "open:1000 feed:ff042000010002444d" << QStringList{"1000/4"}
+            << qint64(1000) << "open:1000x16 feed:ff042000010002444d" << QStringList{"1000/4"}
             << QStringList{"Modbus packet parse OK. Len: 32"};
         // The clock is monotonic: a read sent just before midnight is answered 200 ms later, not -86 s.
         QTest::newRow("across midnight") << qint64(86399900) << "open:1000 wait:200 tick " + reply
                                          << QStringList{"1000/4"} << QStringList{"time: 200;"};
+
+        // Only the reply that carries what the open read asked for answers it; every other frame on the
+        // line gets one log line and leaves the read open for its own reply.
+        const QString poll16 = sixteen_regs("ff04");
+        QTest::newRow("write echo during a poll")
+            << qint64(1000) << "open:2000x16 " + feed("ff0607d0002a") + " wait:100 " + poll16
+            << QStringList{"2000/32"}
+            << QStringList{"Modbus reply does not answer the open read (unit 255, function 6, byte count 7; "
+                           "asked unit 255, function 4, byte count 32): dropped",
+                           "Modbus packet parse OK. Len: 32; time: 100; start_reg: 2000"};
+        QTest::newRow("wrong function") << qint64(1000) << "open:1000x16 " + sixteen_regs("ff03") + " state"
+                                        << QStringList{"open"} << QStringList{"function 3, byte count 32"};
+        QTest::newRow("wrong unit") << qint64(1000) << "open:1000x16 " + sixteen_regs("0104") + " state"
+                                    << QStringList{"open"} << QStringList{"(unit 1, function 4"};
+        QTest::newRow("wrong byte count")
+            << qint64(1000) << "open:1000x16 feed:" + QString(kTwoRegs.toHex()) + " state"
+            << QStringList{"open"} << QStringList{"byte count 4; asked"};
+        QTest::newRow("exception reply to a write")
+            << qint64(1000) << "open:1000x16 " + feed("ff8602") + " state " + poll16
+            << QStringList{"open", "1000/32"} << QStringList{"function 134, byte count 2"};
+        QTest::newRow("exception reply from another unit")
+            << qint64(1000) << "open:1000x16 " + feed("018402") + " state" << QStringList{"open"}
+            << QStringList{"(unit 1, function 132"};
+        QTest::newRow("late reply to a shorter read")
+            << qint64(1000) << "open:2000x1 wait:100 open:1000x16 " + feed("ff04020011") + " " + poll16
+            << QStringList{"1000/32"}
+            << QStringList{"byte count 2; asked unit 255, function 4, byte count 32"};
     }
     void transactions() {
         QFETCH(qint64, start);
@@ -147,7 +184,11 @@ class ModbusClientTest : public QObject {
         for (const QString& step : steps.split(' ', Qt::SkipEmptyParts)) {
             const QString arg = step.section(':', 1);
             if (step.startsWith("open:")) {
-                client.open(uint16_t(arg.toInt()), now);
+                const QStringList reg_quantity = arg.split('x');
+                client.open(255, 4, uint16_t(reg_quantity[0].toInt()),
+                            uint16_t(reg_quantity.value(1, "2").toInt()), now);
+            } else if (step == "state") {
+                got << (client.is_open() ? "open" : "closed");
             } else if (step.startsWith("wait:")) {
                 now += arg.toInt();
             } else if (step == "tick") {
@@ -167,7 +208,7 @@ class ModbusClientTest : public QObject {
 
     void reply_words_as_received() {
         t_modbus_client client;
-        client.open(1000, 1);
+        client.open(255, 4, 1000, 2, 1);
         QVERIFY(client.feed(bytes(kTwoRegs), kTwoRegs.size(), 2));
         const auto* b = reinterpret_cast<const uint8_t*>(client.reply().words);
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(b), 4), QByteArray::fromHex("01020304"));

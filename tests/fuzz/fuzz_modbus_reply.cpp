@@ -1,6 +1,7 @@
 // Modbus RTU replies as the flow meter form gets them, one adapter payload each: the codec's check and
-// the client's one open read. A reply passes only with a CRC that verifies, its register bytes are bytes
-// that arrived before the CRC, and a reply answers the open read once.
+// the client's one open read. A reply passes only with a CRC that verifies and the unit, function and
+// byte count of the read, its register bytes are bytes that arrived before the CRC, and a reply answers
+// the open read once.
 #include "flowmeter/modbusclient.h"
 #include "flowmeter/modbuscodec.h"
 #include "fuzz_support.h"
@@ -37,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t ctl = in.byte();
         if (ctl >= 0xC0) {
             const uint16_t reg = in.u16();
-            client.open(reg, now);
+            // A block read as the flow meter form sends it; the seeds answer such reads.
+            client.open(0xFF, Codec::FN_READ_INPUT_REGISTERS, reg, 16, now);
             FUZZ_CHECK(client.is_open() && client.start_reg() == reg);
             continue;
         }
@@ -60,6 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         FUZZ_CHECK(was_open && !client.is_open());
         FUZZ_CHECK(fuzz::modbus_residue(payload.data(), payload.size()) == 0);
+        // Only the read's own reply or its exception answers it.
+        FUZZ_CHECK(payload[0] == 0xFF && (payload[1] == 0x84 || (payload[1] == 0x04 && payload[2] == 32)));
         const t_modbus_client::Reply& r = client.reply();
         FUZZ_CHECK(r.start_reg == reg);
         FUZZ_CHECK(r.reg_bytes + Codec::REPLY_HEADER_LEN + Codec::CRC_LEN <= int(payload.size()) ||

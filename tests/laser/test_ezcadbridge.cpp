@@ -164,6 +164,59 @@ class EzCadBridgeTest : public QObject {
         const QJsonObject odd{{"tracker_id", 5}, {"imei", 860}, {"mac", QJsonValue()}};
         QCOMPARE(zm::tracker_answer("TCP:TRACKER_QR", odd), QString("5;;"));
     }
+
+    // "imei" and "mac" are engraved: refused when longer than 64 characters or holding control
+    // characters, whichever of the two it is.
+    void record_fields_data() {
+        QTest::addColumn<QJsonObject>("data");
+        QTest::addColumn<QString>("problem"); // a part of the reason; empty: accepted
+        const QString imei64(64, '8');
+        QTest::newRow("64 characters") << QJsonObject{{"imei", imei64}, {"mac", "AA:BB"}} << QString();
+        QTest::newRow("65 characters") << QJsonObject{{"imei", imei64 + "8"}, {"mac", "AA:BB"}}
+                                       << "\"imei\" ответа сервера трекеров длиннее 64";
+        QTest::newRow("line end in mac") << QJsonObject{{"imei", "860"}, {"mac", "AA\r\nBB"}}
+                                         << "\"mac\" ответа сервера трекеров содержит управляющие";
+        QTest::newRow("zero character")
+            << QJsonObject{{"imei", QString("86") + QChar(0)}, {"mac", "AA"}} << "\"imei\"";
+        QTest::newRow("DEL") << QJsonObject{{"imei", "860"}, {"mac", "AA\x7f"}} << "\"mac\"";
+        QTest::newRow("letters beyond ASCII") << QJsonObject{{"imei", "860"}, {"mac", "МАК-01"}} << QString();
+        QTest::newRow("not strings") << QJsonObject{{"imei", 860}, {"mac", QJsonArray{1}}} << QString();
+    }
+    void record_fields() {
+        QFETCH(QJsonObject, data);
+        QFETCH(QString, problem);
+        const QString got = zm::tracker_record_problem(data);
+        if (problem.isEmpty())
+            QCOMPARE(got, QString());
+        else
+            QVERIFY2(got.contains(problem), qPrintable(got));
+    }
+
+    void printable_escapes_controls() {
+        QCOMPARE(zm::printable(QString("a\r\nb") + QChar(1) + QChar(0x85) + "Ж"),
+                 QString("a\\x0d\\x0ab\\x01\\x85Ж"));
+    }
+
+    // Each tracker's lookup keeps the requests made for it, in order; a second request for a tracker
+    // being looked up waits for that lookup; the waiting requests have a cap.
+    void lookups_keep_their_requests() {
+        zm::t_tracker_lookups l;
+        using J = zm::t_tracker_lookups::Join;
+        QCOMPARE(l.add(5120, "TCP:TRACKER_IMEI"), J::Start);
+        QCOMPARE(l.add(5120, "TCP:TRACKER_MAC"), J::Wait);
+        QCOMPARE(l.add(77, "TCP:TRACKER_ID"), J::Start);
+        QCOMPARE(l.finish(5120), (QStringList{"TCP:TRACKER_IMEI", "TCP:TRACKER_MAC"}));
+        QVERIFY(!l.running(5120));
+        QVERIFY(l.running(77));
+        QCOMPARE(l.finish(5120), QStringList());
+        QCOMPARE(l.add(5120, "TCP:TRACKER_QR"), J::Start);
+        for (int i = 2; i < zm::TRACKER_WAITING_MAX; ++i)
+            QCOMPARE(l.add(5120, "TCP:TRACKER_QR"), J::Wait);
+        QCOMPARE(l.add(9, "TCP:TRACKER_QR"), J::Full);
+        QVERIFY(!l.running(9));
+        QCOMPARE(l.finish(77), QStringList{"TCP:TRACKER_ID"});
+        QCOMPARE(l.add(9, "TCP:TRACKER_QR"), J::Start);
+    }
 };
 ZM_TEST(EzCadBridgeTest)
 #include "test_ezcadbridge.moc"

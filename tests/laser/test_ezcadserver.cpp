@@ -14,12 +14,14 @@
 #include <QListWidget>
 #include <QNetworkProxy>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <tuple>
 
 using namespace zmtest;
 
@@ -39,7 +41,9 @@ class HttpStub : public QObject {
   public:
     QTcpServer server;
     QByteArray response;
+    std::function<QByteArray(const QString& target)> respond; // when set, answers instead of `response`
     bool silent = false;
+    bool hold = false;   // replies wait until release()
     QStringList targets; // request target of every GET, in order
 
     HttpStub() {
@@ -50,6 +54,18 @@ class HttpStub : public QObject {
         server.listen(QHostAddress::LocalHost, 0);
     }
     QString url() const { return QString("http://127.0.0.1:%1").arg(server.serverPort()); }
+    // Sends the held reply to the lookup of `tracker`; false while there is none.
+    bool release(const QString& tracker) {
+        for (int i = 0; i < held.size(); ++i) {
+            if (!targets[std::get<0>(held[i])].endsWith("=" + tracker))
+                continue;
+            const auto [index, socket, reply] = held.takeAt(i);
+            if (socket)
+                write_reply(socket, reply);
+            return true;
+        }
+        return false;
+    }
 
     static QByteArray reply(int status, const char* reason, const QByteArray& body) {
         return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
@@ -69,10 +85,18 @@ class HttpStub : public QObject {
         buf.clear();
         if (silent)
             return;
-        s->write(response);
+        const QByteArray reply = respond ? respond(targets.last()) : response;
+        if (hold)
+            held.append({targets.size() - 1, QPointer<QTcpSocket>(s), reply});
+        else
+            write_reply(s, reply);
+    }
+    static void write_reply(QTcpSocket* s, const QByteArray& reply) {
+        s->write(reply);
         s->disconnectFromHost();
     }
     QHash<QTcpSocket*, QByteArray> pending;
+    QList<std::tuple<int, QPointer<QTcpSocket>, QByteArray>> held; // target index, socket, reply
 };
 
 SimBleDevice device(const char* mac_hex, const char* name) {
@@ -95,7 +119,7 @@ struct Station {
 
     Station() {
         ble.devices << device(kSensorMac, "ZMD_FUEL") << device("a1a2a3a4a5a6", "ZMD_TR_5120")
-                    << device("b1b2b3b4b5b6", "ZMD_TR_X1");
+                    << device("b1b2b3b4b5b6", "ZMD_TR_X1") << device("c1c2c3c4c5c6", "ZMD_TR_77");
         rig.connect_link();
         open();
         QObject::connect(&ezcad, &QTcpSocket::readyRead, [this] { received += ezcad.readAll(); });
@@ -171,6 +195,28 @@ struct Station {
     QVERIFY(s.form);                                                                                         \
     QVERIFY2(s.listening(), qPrintable("port 20003 is not free on this machine: " + s.server_line()));       \
     QVERIFY2(s.connect_ezcad(s.ezcad), "EzCad could not connect to 127.0.0.1:20003")
+
+// Boxes that stay open the way a technician leaves them: `while_open` runs inside the first box (and
+// may spin the event loop); a box opened while another is open is counted and closed at once.
+struct BoxesLeftOpen : ScriptedPrompts {
+    std::function<void()> while_open;
+    int depth = 0;
+    int deepest = 0;
+    void shown() {
+        deepest = std::max(deepest, ++depth);
+        if (depth == 1 && while_open)
+            while_open();
+        --depth;
+    }
+    void warning(QWidget* p, const QString& title, const QString& text) override {
+        ScriptedPrompts::warning(p, title, text);
+        shown();
+    }
+    void critical(QWidget* p, const QString& title, const QString& text) override {
+        ScriptedPrompts::critical(p, title, text);
+        shown();
+    }
+};
 
 void set_tracker_url(const QString& url) {
     auto s = zm::open_settings("Laser");
@@ -436,6 +482,99 @@ class EzCadServerTest : public QObject {
         QVERIFY(s.received.isEmpty());
         s.open();
         QVERIFY(s.listening());
+    }
+
+    // Each lookup answers exactly the requests made for its tracker, and failures never stack boxes.
+    // Steps: "sel:<name>", "ask:<request>", "release:<n>" (the tracker server answers the lookup of
+    // tracker n),
+    // "got:<n>" (EzCad has n bytes), "failed:<n>" (n lookups have failed). The server answers tracker N
+    // with id N, IMEI "86N" and MAC "MN", or with HTTP 500 ("fail"). Boxes stay open until the steps
+    // are done.
+    void lookups_answer_their_own_requests_data() {
+        QTest::addColumn<bool>("server_fails");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QByteArray>("received");
+        QTest::addColumn<int>("lookups");
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("two commands for one tracker in flight")
+            << false << "sel:ZMD_TR_5120 ask:TCP:TRACKER_IMEI ask:TCP:TRACKER_MAC release:5120 got:11"
+            << QByteArray("865120M5120") << 1 << 0;
+        QTest::newRow("reselect during a lookup")
+            << false
+            << "sel:ZMD_TR_5120 ask:TCP:TRACKER_IMEI sel:ZMD_TR_77 ask:TCP:TRACKER_ID release:5120 got:6 "
+               "release:77 got:8"
+            << QByteArray("86512077") << 2 << 0;
+        QString ten;
+        for (int i = 1; i <= 10; ++i)
+            ten += QString(" ask:TCP:TRACKER_QR failed:%1").arg(i);
+        QTest::newRow("failing server, ten requests in a row")
+            << true << "sel:ZMD_TR_5120" + ten << QByteArray() << 10 << 1;
+    }
+    void lookups_answer_their_own_requests() {
+        QFETCH(bool, server_fails);
+        QFETCH(QString, steps);
+        QFETCH(QByteArray, received);
+        QFETCH(int, lookups);
+        QFETCH(int, boxes);
+        OPEN_STATION(s);
+        HttpStub http;
+        QVERIFY(http.server.isListening());
+        http.hold = !server_fails;
+        http.respond = [server_fails](const QString& target) {
+            if (server_fails)
+                return HttpStub::reply(500, "Internal Server Error", "{}");
+            const QByteArray n = target.section('=', -1).toLatin1();
+            return HttpStub::reply(200, "OK",
+                                   R"({"status":"ok","data":{"tracker_id":)" + n + R"(,"imei":"86)" + n +
+                                       R"(","mac":"M)" + n + R"("}})");
+        };
+        set_tracker_url(http.url());
+        LogCapture cap;
+        const QStringList list = steps.split(' ');
+        int next = 0;
+        bool ok = true;
+        QString failed_step;
+        const auto run = [&] {
+            while (ok && next < list.size()) {
+                const QString step = list[next++];
+                const QString arg = step.section(':', 1);
+                if (step.startsWith("sel:"))
+                    s.select(arg);
+                else if (step.startsWith("ask:"))
+                    ok = s.ask(arg.toLatin1());
+                else if (step.startsWith("release:"))
+                    ok = wait_for([&] { return http.release(arg); });
+                else if (step.startsWith("got:"))
+                    ok = s.got(arg.toInt());
+                else if (step.startsWith("failed:"))
+                    ok = wait_for([&] {
+                        return cap.lines().filter(QRegularExpression("^Laser: ")).size() >= arg.toInt();
+                    });
+                if (!ok)
+                    failed_step = step;
+            }
+        };
+        int deepest = 0;
+        int boxes_shown = 0;
+        QStringList box_texts;
+        {
+            BoxesLeftOpen open_boxes;
+            open_boxes.while_open = run;
+            run();
+            // A box still due is shown once the event loop runs again.
+            QCoreApplication::processEvents();
+            deepest = open_boxes.deepest;
+            boxes_shown = open_boxes.calls.size();
+            for (const PromptCall& c : open_boxes.calls)
+                box_texts << c.text;
+        }
+        zm::set_prompts(&s.rig.prompts);
+        QVERIFY2(ok, qPrintable("stuck at " + failed_step + "; boxes: " + box_texts.join(" | ")));
+        QVERIFY2(boxes_shown == boxes, qPrintable(box_texts.join(" | ")));
+        QCOMPARE(deepest, boxes);
+        QCOMPARE(s.received, received);
+        QCOMPARE(http.targets.size(), lookups);
+        QVERIFY(s.log().filter("Запрос EzCad отброшен").isEmpty());
     }
 
     void restarts_once_the_port_is_free() {
