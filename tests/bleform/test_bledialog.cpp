@@ -59,7 +59,8 @@ struct Rig {
                 rec[13] = 9;
             }
             dlg->add_peer_record(*t_ble_base_data_rec::from_ble_record(
-                reinterpret_cast<const uint8_t*>(rec.constData()), rec.size()));
+                                     reinterpret_cast<const uint8_t*>(rec.constData()), rec.size()),
+                                 i);
         }
     }
     // Fills the password dialog's fields (null: leave as shown) and accepts; checks that both are masked.
@@ -199,6 +200,12 @@ class BLEDialogTest : public QObject {
         QCOMPARE(r.prompts.calls.first().text,
                  QString("Изменить пароли (пустое поле оставляет пароль без изменений)?"));
         QCOMPARE(r.emitted, emitted);
+        // Nothing is taken before the device acknowledged it; then each command sets its password.
+        QCOMPARE(r.dlg->get_user_password(), QString("9172"));
+        QCOMPARE(r.dlg->get_master_password(), QString("50318462"));
+        for (const QString& e : emitted)
+            for (const QString& c : e.mid(e.indexOf(':') + 1).split(" | "))
+                r.dlg->command_acknowledged(c);
         QCOMPARE(r.dlg->get_user_password(), new_user);
         QCOMPARE(r.dlg->get_master_password(), new_master);
         QVERIFY(!QFile::exists(zm::SETTINGS_FILE));
