@@ -8,6 +8,7 @@
 #include "support/test_registry.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -151,6 +152,38 @@ class BLEDialogTest : public QObject {
         r.click("btn_set_passwords");
         QVERIFY(checked);
         QCOMPARE(r.prompts.calls.last().kind, QString("dialog"));
+    }
+
+    // A password travels as one argument of a comma-separated command: the dialog stays open on one that
+    // could not arrive whole, says why, and nothing is taken or sent.
+    void passwords_that_cannot_be_sent_are_refused_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("comma") << "12,34" << false;
+        QTest::newRow("control character") << "12\t34" << false;
+        QTest::newRow("non-ASCII") << QString::fromUtf8("пароль") << false;
+        QTest::newRow("printable ASCII") << "Ab1-_.!" << true;
+    }
+    void passwords_that_cannot_be_sent_are_refused() {
+        QFETCH(QString, password);
+        QFETCH(bool, taken);
+        for (const char* button : {"btn_set_passwords", "btn_change_passwords"}) {
+            Rig r;
+            r.prompts.answers << QMessageBox::Yes; // "Изменить пароли?"
+            QString error;
+            r.prompts.on_dialog = [&](QDialog* pd) {
+                pd->findChild<QLineEdit*>("le_user_password")->setText(password);
+                pd->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+                error = pd->findChild<QLabel*>("lbl_error")->text();
+                return pd->result();
+            };
+            r.click(button);
+            QCOMPARE(error.isEmpty(), taken);
+            const bool sent = !r.emitted.isEmpty();
+            QCOMPARE(sent, taken && QByteArray(button) == "btn_change_passwords");
+            if (QByteArray(button) == "btn_set_passwords")
+                QCOMPARE(r.dlg->get_user_password(), taken ? password : QString("9172"));
+        }
     }
 
     void change_passwords_data() {
