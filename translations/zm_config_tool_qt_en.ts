@@ -314,6 +314,14 @@
         <source>Калибровочная таблица записана в файл %1</source>
         <translation>Calibration table written to file %1</translation>
     </message>
+    <message>
+        <source>Калибровочная таблица изменилась, запись №%1 не удалена</source>
+        <translation>The calibration table changed; record No. %1 was not deleted</translation>
+    </message>
+    <message>
+        <source>Датчика %1 больше нет в списке, команда не отправлена</source>
+        <translation>Sensor %1 is no longer listed; the command was not sent</translation>
+    </message>
 </context>
 <context>
     <name>BLECommands</name>
@@ -781,6 +789,10 @@ changes</translation>
     <message>
         <source>Использовать по-умолчанию</source>
         <translation>Use as default</translation>
+    </message>
+    <message>
+        <source>Пароль может содержать только латинские буквы, цифры и печатные знаки ASCII, кроме запятой</source>
+        <translation>A password may hold only Latin letters, digits and printable ASCII characters other than a comma</translation>
     </message>
 </context>
 <context>

@@ -315,6 +315,14 @@
         <source>Калибровочная таблица записана в файл %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Калибровочная таблица изменилась, запись №%1 не удалена</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Датчика %1 больше нет в списке, команда не отправлена</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>BLECommands</name>
@@ -778,6 +786,10 @@
     </message>
     <message>
         <source>Использовать по-умолчанию</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пароль может содержать только латинские буквы, цифры и печатные знаки ASCII, кроме запятой</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

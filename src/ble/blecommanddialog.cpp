@@ -11,11 +11,25 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QTabBar>
 #include <QTableWidgetItem>
 
 namespace {
 constexpr int kCalibrationMax = 65534;
+
+// Sorting held off while rows are written by number: a sorted table would move a row under the writer.
+class SortingPause {
+  public:
+    explicit SortingPause(QTableWidget* t) : table(t), was_on(t->isSortingEnabled()) {
+        table->setSortingEnabled(false);
+    }
+    ~SortingPause() { table->setSortingEnabled(was_on); }
+
+  private:
+    QTableWidget* table;
+    bool was_on;
+};
 
 // The MAC as the user reads it in debug lines: display order, lower-case.
 QString user_mac(const QByteArray& mac) {
@@ -31,6 +45,10 @@ BLECommandDialog::BLECommandDialog(QWidget* parent)
     for (int c : {PEER_RSSI, PEER_LEVEL, PEER_FREQ})
         ui->tw_ble_base_peer_list->setColumnWidth(c, 60);
     ui->tw_ble_base_peer_list->setColumnWidth(PEER_UPDATE, 130);
+    // The peers sort by a header click, numbers by value; until the first click they stay in the order
+    // the station listed them.
+    ui->tw_ble_base_peer_list->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    ui->tw_ble_base_peer_list->setSortingEnabled(true);
     ui->tw_pages->tabBar()->hide();
     const auto s = zm::open_settings(QString::fromLatin1(SETTINGS_GROUP));
     master_password =
@@ -43,6 +61,7 @@ BLECommandDialog::~BLECommandDialog() = default;
 
 void BLECommandDialog::set_device_type(int type) {
     ui->lw_log->clear();
+    clear_device_values();
     device_type = type;
     int page = PAGE_FUEL;
     if (type == zm::BLE_DEV_BASE)
@@ -96,6 +115,29 @@ void BLECommandDialog::set_controls_enabled(bool enabled) {
     for (QLabel* l : {ui->lbl_cur_battery, ui->lbl_cur_freq, ui->lbl_cur_level, ui->lbl_cur_period,
                       ui->lbl_cur_temp, ui->lbl_fw_version, ui->lbl_uptime, ui->lbl_hw_version})
         l->setText(none);
+}
+
+void BLECommandDialog::clear_device_values() {
+    // Empty fields do not parse: nothing the previous device showed can be written to the next one.
+    for (QLineEdit* e : {ui->le_dut_len, ui->le_freq_min, ui->le_freq_max, ui->le_level_min, ui->le_level_max,
+                         ui->le_escort_id, ui->le_temp_c, ui->le_ble_base_rs485_port_speed,
+                         ui->le_ble_base_rs232_port_speed})
+        e->clear();
+    ui->cb_escort_emu->setChecked(false);
+    ui->cb_use_rs232->setChecked(false);
+    ui->sb_r_avg_rate->setValue(ui->sb_r_avg_rate->minimum());
+    ui->cb_avg_mode->setCurrentIndex(0);
+    ui->cb_tc_method->setCurrentIndex(0);
+    ui->lbl_empty_state->clear();
+    ui->lbl_full_state->clear();
+    ui->tw_calibration_table->clearContents();
+    ui->tw_calibration_table->setRowCount(0);
+    ct_row_count = 0;
+    ui->tw_ble_base_peer_list->setRowCount(0);
+    pending_supw.clear();
+    pending_user.clear();
+    pending_smpw.clear();
+    pending_master.clear();
 }
 
 zm::t_ble_settings_input BLECommandDialog::settings_input() const {
@@ -215,30 +257,25 @@ void BLECommandDialog::add_ct_point(const zm::t_ble_ct_point& point) {
     t->setItem(ct_row_count - 1, 1, new QTableWidgetItem(QString::number(point.volume)));
 }
 
-void BLECommandDialog::add_peer_record(const t_ble_base_data_rec& rec) {
+void BLECommandDialog::add_peer_record(const t_ble_base_data_rec& rec, int slot) {
     QTableWidget* t = ui->tw_ble_base_peer_list;
-    int row = -1;
-    for (int r = 0; r < t->rowCount() && row < 0; ++r)
-        if (const QTableWidgetItem* it = t->item(r, PEER_MAC); it && it->text() == rec.mac_text)
-            row = r;
+    const SortingPause pause(t);
+    int row = zm::peer_row(ui->tw_ble_base_peer_list, rec.mac);
     if (row < 0) {
         row = t->rowCount();
         t->insertRow(row);
         for (int c = 0; c < PEER_COLUMNS; ++c)
-            t->setItem(row, c, new QTableWidgetItem());
+            t->setItem(row, c, new zm::t_number_item());
     }
-    auto set = [t, row](int col, const QString& text) { t->item(row, col)->setText(text); };
-    set(PEER_MAC, rec.mac_text);
-    t->item(row, PEER_MAC)->setData(Qt::UserRole, rec.mac);
-    set(PEER_NAME, rec.name);
-    set(PEER_TYPE, rec.type_name);
-    set(PEER_RSSI, QString::number(rec.rssi));
-    set(PEER_LEVEL, QString::number(rec.lvl));
-    set(PEER_FREQ, QString::number(rec.freq));
-    set(PEER_TEMP, QString::number(rec.tmp));
-    set(PEER_BATTERY, QString::number(rec.battery));
-    set(PEER_UPDATE, QString::number(rec.upd));
-    zm::show_peer_address(t->item(row, PEER_ADDRESS), rec);
+    QTableWidgetItem* mac = t->item(row, PEER_MAC);
+    mac->setText(rec.mac_text);
+    mac->setData(Qt::UserRole, rec.mac);
+    mac->setData(PEER_SLOT_ROLE, slot);
+    t->item(row, PEER_NAME)->setText(rec.name);
+    t->item(row, PEER_TYPE)->setText(rec.type_name);
+    zm::show_peer_numbers(rec, t->item(row, PEER_RSSI), t->item(row, PEER_LEVEL), t->item(row, PEER_FREQ),
+                          t->item(row, PEER_TEMP), t->item(row, PEER_BATTERY), t->item(row, PEER_UPDATE),
+                          t->item(row, PEER_ADDRESS));
 }
 
 bool BLECommandDialog::parse_text_reply(const QString& text) {
@@ -295,6 +332,21 @@ void BLECommandDialog::apply(const zm::t_ble_reply_fields& f) {
 
 void BLECommandDialog::add_log(const QString& line) {
     ui->lw_log->insertItem(0, line);
+}
+
+void BLECommandDialog::command_acknowledged(const QString& cmd) {
+    if (!pending_supw.isEmpty() && cmd == pending_supw) {
+        user_password = pending_user;
+        pending_supw.clear();
+        pending_user.clear();
+        qDebug() << "User password changed";
+    }
+    if (!pending_smpw.isEmpty() && cmd == pending_smpw) {
+        master_password = pending_master;
+        pending_smpw.clear();
+        pending_master.clear();
+        qDebug() << "Master password changed";
+    }
 }
 
 void BLECommandDialog::log_execute(const QString& cmd) {
@@ -361,11 +413,21 @@ void BLECommandDialog::on_btn_ct_remove_record_clicked() {
     if (rows.isEmpty())
         return;
     const int idx = rows.first().row();
+    // The point the user asked about, by number and values: a table read again while the question is
+    // open may hold another point under that number.
+    const QVector<t_ct_row> before = ct_rows();
     const auto answer = zm::prompts().question(this, tr("Удаление записи калибровочной таблицы"),
                                                tr("Удалить запись №%1 в калибровочной таблице?").arg(idx + 1),
                                                QMessageBox::Yes | QMessageBox::No);
-    if (answer == QMessageBox::Yes)
-        emit on_ct_remove_record(idx);
+    if (answer != QMessageBox::Yes)
+        return;
+    const QVector<t_ct_row> after = ct_rows();
+    if (idx >= before.size() || idx >= after.size() || !(after.at(idx) == before.at(idx))) {
+        qDebug() << "CT remove: the table changed while asking; nothing sent";
+        add_log(tr("Калибровочная таблица изменилась, запись №%1 не удалена").arg(idx + 1));
+        return;
+    }
+    emit on_ct_remove_record(idx);
 }
 
 QVector<t_ct_row> BLECommandDialog::ct_rows() const {
@@ -417,20 +479,34 @@ int BLECommandDialog::selected_peer_row() const {
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
+bool BLECommandDialog::peer_still_listed(const QByteArray& mac, int* slot) {
+    const int row = zm::peer_row(ui->tw_ble_base_peer_list, mac);
+    if (row < 0) {
+        add_log(tr("Датчика %1 больше нет в списке, команда не отправлена").arg(zm::ble_bind_mac_text(mac)));
+        return false;
+    }
+    *slot = ui->tw_ble_base_peer_list->item(row, PEER_MAC)->data(PEER_SLOT_ROLE).toInt();
+    return true;
+}
+
 void BLECommandDialog::on_btn_ble_base_bind_clicked() {
     const int row = selected_peer_row();
     if (row < 0)
         return;
+    // The peer by its MAC, taken before the box: the list is refilled and sorted while it is open.
+    const QByteArray mac = ui->tw_ble_base_peer_list->item(row, PEER_MAC)->data(Qt::UserRole).toByteArray();
     bool ok = false;
     const int address =
         zm::prompts().get_int(this, tr("Привязка датчика"), tr("Введите адрес (1-254):"), 1, 1, 254, 1, &ok);
     if (!ok)
         return;
-    const QByteArray mac = ui->tw_ble_base_peer_list->item(row, PEER_MAC)->data(Qt::UserRole).toByteArray();
+    int slot = 0;
+    if (!peer_still_listed(mac, &slot))
+        return;
     qDebug().noquote() << "Bind MAC " + user_mac(mac) + " to address: " + QString::number(address);
     QVector<QString> seq;
     QString error;
-    if (!zm::ble_bind_sequence(user_password, mac, address, row, &seq, &error)) {
+    if (!zm::ble_bind_sequence(user_password, mac, address, slot, &seq, &error)) {
         report_build_error(error);
         return;
     }
@@ -456,10 +532,13 @@ void BLECommandDialog::on_btn_ble_base_unbind_clicked() {
         QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
+    int slot = 0;
+    if (!peer_still_listed(mac, &slot))
+        return;
     qDebug().noquote() << "Bind MAC " + user_mac(mac) + " to address: " + QString::number(address);
     QVector<QString> seq;
     QString error;
-    if (!zm::ble_unbind_sequence(user_password, mac, row, &seq, &error)) {
+    if (!zm::ble_unbind_sequence(user_password, mac, slot, &seq, &error)) {
         report_build_error(error);
         return;
     }
@@ -468,14 +547,31 @@ void BLECommandDialog::on_btn_ble_base_unbind_clicked() {
     emit on_execute_cmd(seq);
 }
 
-void BLECommandDialog::set_passwords() {
+bool BLECommandDialog::ask_passwords(const QString& title, QString* user, QString* master,
+                                     bool* use_default) {
     PasswordDialog dlg(this);
-    dlg.setWindowTitle(tr("Ввести пароли"));
+    dlg.setWindowTitle(title);
     dlg.set_passwords(user_password, master_password);
     if (zm::prompts().exec_dialog(&dlg) != QDialog::Accepted)
+        return false;
+    // The dialog refuses such passwords itself; whatever closed it, none of them is taken or sent.
+    if (!dlg.passwords_valid()) {
+        qDebug() << "Passwords refused: characters that cannot be sent";
+        return false;
+    }
+    dlg.get_passwords(*user, *master);
+    *use_default = dlg.use_default();
+    return true;
+}
+
+void BLECommandDialog::set_passwords() {
+    QString user, master;
+    bool use_default = false;
+    if (!ask_passwords(tr("Ввести пароли"), &user, &master, &use_default))
         return;
-    dlg.get_passwords(user_password, master_password);
-    if (dlg.use_default()) {
+    user_password = user;
+    master_password = master;
+    if (use_default) {
         qDebug() << "Saving INI file";
         const auto s = zm::open_settings(QString::fromLatin1(SETTINGS_GROUP));
         s->setValue(QStringLiteral("master_password"), master_password);
@@ -490,13 +586,10 @@ void BLECommandDialog::change_passwords() {
         QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
-    PasswordDialog dlg(this);
-    dlg.setWindowTitle(tr("Изменить пароли"));
-    dlg.set_passwords(user_password, master_password);
-    if (zm::prompts().exec_dialog(&dlg) != QDialog::Accepted)
-        return;
     QString new_user, new_master;
-    dlg.get_passwords(new_user, new_master);
+    bool use_default = false; // this box ignores it
+    if (!ask_passwords(tr("Изменить пароли"), &new_user, &new_master, &use_default))
+        return;
     // Both changes go as one sequence: sent as two single commands, the second would find the first
     // still waiting and be refused as busy.
     QVector<QString> seq;
@@ -504,8 +597,6 @@ void BLECommandDialog::change_passwords() {
         seq << zm::ble_cmd_supw(user_password, new_user);
     if (!new_master.isEmpty())
         seq << zm::ble_cmd_smpw(master_password, new_master);
-    // A change that cannot go out must not be taken either: the dialog would hold a password the device
-    // never got.
     for (const QString& c : seq) {
         const QString error = zm::ble_command_too_long(c);
         if (!error.isEmpty()) {
@@ -513,10 +604,18 @@ void BLECommandDialog::change_passwords() {
             return;
         }
     }
-    if (!new_user.isEmpty())
-        user_password = new_user;
-    if (!new_master.isEmpty())
-        master_password = new_master;
+    // A new password holds only once the device acknowledged its command: refused, timed out or lost
+    // with the link, the device keeps the old one and so does the dialog.
+    pending_supw.clear();
+    pending_smpw.clear();
+    if (!new_user.isEmpty()) {
+        pending_supw = seq.first();
+        pending_user = new_user;
+    }
+    if (!new_master.isEmpty()) {
+        pending_smpw = seq.last();
+        pending_master = new_master;
+    }
     for (const QString& c : seq)
         log_execute(c);
     if (seq.size() == 1)

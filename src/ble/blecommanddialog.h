@@ -33,6 +33,9 @@ class BLECommandDialog : public QDialog {
         PEER_ADDRESS
     };
     static constexpr int PEER_COLUMNS = 10;
+    // Column 0 of a peer row also holds the peer's slot in the station's list: the LBND that re-reads
+    // the peer after a bind names its pair, whatever row the peer shows in.
+    static constexpr int PEER_SLOT_ROLE = Qt::UserRole + 1;
     static constexpr const char* SETTINGS_GROUP = "BLEFuel";
     static constexpr const char* DEFAULT_MASTER_PASSWORD = "50318462";
     static constexpr const char* DEFAULT_USER_PASSWORD = "9172";
@@ -41,6 +44,7 @@ class BLECommandDialog : public QDialog {
     ~BLECommandDialog() override;
 
     // Clears the log and shows the page for the type: base station, sensor tag or tracker, or fuel sensor.
+    // A new device also clears every value, table and peer the previous one left.
     void set_device_type(int type);
     int get_device_type() const { return device_type; }
     // Disabling also shows "-" in the current-data and version labels until the next reply fills them.
@@ -56,11 +60,14 @@ class BLECommandDialog : public QDialog {
 
     // One point of a calibration table part; point 0 starts a fresh table.
     void add_ct_point(const zm::t_ble_ct_point& point);
-    // A peer of the base station: updates its row of the peer list, or appends one.
-    void add_peer_record(const t_ble_base_data_rec& rec);
+    // A peer of the base station in slot `slot` of its list: updates its row of the peer list, or
+    // appends one.
+    void add_peer_record(const t_ble_base_data_rec& rec, int slot);
     // Shows what a text reply carries; false when the device refused it (the running sequence stops).
     bool parse_text_reply(const QString& text);
     void add_log(const QString& line);
+    // The device answered `cmd` without refusing it: a password change it carried now holds.
+    void command_acknowledged(const QString& cmd);
 
     const QString& get_user_password() const { return user_password; }
     const QString& get_master_password() const { return master_password; }
@@ -114,9 +121,17 @@ class BLECommandDialog : public QDialog {
     void apply(const zm::t_ble_reply_fields& f);
     zm::t_ble_settings_input settings_input() const;
     int selected_peer_row() const;
+    // After a box: the peer is still in the list (its slot in *slot); otherwise the user is told.
+    bool peer_still_listed(const QByteArray& mac, int* slot);
+    void clear_device_values();
+    // A password dialog that was accepted with passwords the device can be sent; false otherwise.
+    bool ask_passwords(const QString& title, QString* user, QString* master, bool* use_default);
 
     QString user_password;
     QString master_password;
+    // Password changes sent and not yet acknowledged: the command and the password it sets.
+    QString pending_supw, pending_user;
+    QString pending_smpw, pending_master;
     int device_type = 0;
     std::unique_ptr<Ui::BLECommandDialog> ui;
     int ct_row_count = 0;

@@ -3,6 +3,7 @@
 #include "blebase/t_ble_base_data_rec.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QStringList>
 
 namespace zm {
@@ -45,6 +46,19 @@ bool finish(t_ble_sequence seq, t_ble_sequence* out, QString* error) {
 }
 } // namespace
 
+namespace {
+// The value arguments that follow the password in each setting command the tool builds; -1 for keys
+// whose arguments are all secret, or unknown.
+int ble_value_args(const QString& key) {
+    static const QHash<QString, int> values{
+        {QStringLiteral("PRMS"), 6}, {QStringLiteral("PRM1"), 4}, {QStringLiteral("TVER"), 1},
+        {QStringLiteral("CMIN"), 1}, {QStringLiteral("CMAX"), 1}, {QStringLiteral("CAUT"), 1},
+        {QStringLiteral("CALD"), 1}, {QStringLiteral("CALA"), 2}, {QStringLiteral("SPED"), 3},
+        {QStringLiteral("LBND"), 1}, {QStringLiteral("BIND"), 2}};
+    return values.value(key, -1);
+}
+} // namespace
+
 QString ble_mask_command(const QString& cmd) {
     const int eq = cmd.indexOf(QLatin1Char('='));
     if (eq < 0)
@@ -53,11 +67,22 @@ QString ble_mask_command(const QString& cmd) {
     if (args.isEmpty() || args == QLatin1String("?"))
         return cmd;
     QStringList parts = args.split(QLatin1Char(','));
-    parts[0] = kMask;
-    const QString key = cmd.left(eq).right(4).toUpper();
-    if ((key == QLatin1String("SUPW") || key == QLatin1String("SMPW")) && parts.size() > 1)
-        parts[1] = kMask;
-    return cmd.left(eq + 1) + parts.join(QLatin1Char(','));
+    // A trailing comma ends some templates; it is no argument.
+    const bool trailing = parts.size() > 1 && parts.last().isEmpty();
+    if (trailing)
+        parts.removeLast();
+    const int values = ble_value_args(cmd.left(eq).right(4).toUpper());
+    // The password is at least the first argument, and everything before the value arguments.
+    const int secret = values < 0 ? parts.size() : qMax(1, parts.size() - values);
+    QStringList masked;
+    masked << kMask;
+    // SUPW and SMPW: old and new password, split wherever their commas fall; all of it is secret.
+    if (values < 0 && secret > 1)
+        masked << kMask;
+    masked += parts.mid(secret);
+    if (trailing)
+        masked << QString();
+    return cmd.left(eq + 1) + masked.join(QLatin1Char(','));
 }
 
 int ble_command_size(const QString& cmd) {
@@ -206,15 +231,15 @@ QString ble_bind_mac_text(const QByteArray& raw_mac) {
     return t_ble_base_data_rec::display_mac(raw_mac, QStringLiteral(":"));
 }
 
-bool ble_bind_sequence(const QString& user_pw, const QByteArray& raw_mac, int address, int row,
+bool ble_bind_sequence(const QString& user_pw, const QByteArray& raw_mac, int address, int slot,
                        t_ble_sequence* out, QString* error) {
     const QString bind =
         QStringLiteral("AT+BIND=%1,%2,%3").arg(user_pw, ble_bind_mac_text(raw_mac), QString::number(address));
-    return finish({bind, ble_cmd_lbnd_reread(user_pw, row & ~1)}, out, error);
+    return finish({bind, ble_cmd_lbnd_reread(user_pw, slot & ~1)}, out, error);
 }
 
-bool ble_unbind_sequence(const QString& user_pw, const QByteArray& raw_mac, int row, t_ble_sequence* out,
+bool ble_unbind_sequence(const QString& user_pw, const QByteArray& raw_mac, int slot, t_ble_sequence* out,
                          QString* error) {
-    return ble_bind_sequence(user_pw, raw_mac, 255, row, out, error);
+    return ble_bind_sequence(user_pw, raw_mac, 255, slot, out, error);
 }
 } // namespace zm

@@ -26,6 +26,9 @@ inline QString ble_query(const char* key) {
 
 // The command with every password argument replaced by "****": the first argument of any setting
 // command, and also the second (the new password) of SUPW and SMPW. Queries are returned unchanged.
+// A password may itself hold commas (a free command): for the keys the tool knows, only the value
+// arguments at the end stay readable, and everything before them is masked as the password; for any
+// other key every argument is masked.
 QString ble_mask_command(const QString& cmd);
 
 // Bytes the command takes in a write frame (UTF-8, without the NUL).
@@ -81,10 +84,11 @@ bool ble_ct_replace_sequence(const QString& user_pw, const QVector<int>& remove,
 
 // The peer's MAC as BIND takes it: the raw bytes reversed, "66:55:44:33:22:11".
 QString ble_bind_mac_text(const QByteArray& raw_mac);
-// BIND to an address (1..254) and the LBND that re-reads the pair holding the peer's row.
-bool ble_bind_sequence(const QString& user_pw, const QByteArray& raw_mac, int address, int row,
+// BIND to an address (1..254) and the LBND that re-reads the pair holding the peer: `slot` is the
+// peer's index in the station's list (as its peer list part gave it), not the row it shows in.
+bool ble_bind_sequence(const QString& user_pw, const QByteArray& raw_mac, int address, int slot,
                        t_ble_sequence* out, QString* error);
 // BIND to 255 and the same LBND.
-bool ble_unbind_sequence(const QString& user_pw, const QByteArray& raw_mac, int row, t_ble_sequence* out,
+bool ble_unbind_sequence(const QString& user_pw, const QByteArray& raw_mac, int slot, t_ble_sequence* out,
                          QString* error);
 } // namespace zm

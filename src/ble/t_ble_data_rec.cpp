@@ -23,7 +23,7 @@ void decode_td(const uint8_t* b, t_ble_data_rec* r) {
     r->level = get_u16(b + kTdLevel);
     r->battery = b[kTdBattery] * 10;
     r->temperature = static_cast<int8_t>(b[kTdTemp]);
-    r->freq = static_cast<int>(get_u32(b + kTdFreq));
+    r->freq = get_u32(b + kTdFreq);
     r->state = b[kTdState];
 }
 
@@ -35,7 +35,7 @@ void decode_tag(const uint8_t* b, t_ble_data_rec* r) {
     case 0:
         r->tag_key = get_u16(d);
         r->tag_id = get_u32(d + 2);
-        r->freq = b[0] * 256 + b[1];
+        r->freq = static_cast<uint32_t>(b[0] * 256 + b[1]);
         r->level = b[2] * 256 + b[3];
         r->state_text = QStringLiteral("tag_id: %1, tag_key: %2").arg(r->tag_id).arg(r->tag_key);
         r->csv = false;

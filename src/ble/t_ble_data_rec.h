@@ -24,7 +24,7 @@ struct t_ble_data_rec {
     uint8_t address_type = 0;
     int rssi = 0;
     int level = 0;
-    int freq = 0;
+    uint32_t freq = 0; // a "TD_" device reports all 32 bits
     int battery = 0;
     float temperature = 0;
     int state = 0;

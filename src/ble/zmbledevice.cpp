@@ -108,6 +108,8 @@ void ZMBLEDevice::on_ble_data_received(zm::t_ble_cfg_data_struct* rec) {
         break;
     }
     ble_sm.on_ble_packet(rec);
+    if (rec->kind == 2)
+        drop_orphan_link();
 }
 
 void ZMBLEDevice::handle_device_report(const zm::t_ble_cfg_data_struct* rec) {
@@ -160,8 +162,8 @@ void ZMBLEDevice::show_record(const zm::t_ble_data_rec& rec) {
         return;
     }
     t_row row;
-    for (QTableWidgetItem*& c : row.cells)
-        c = new QTableWidgetItem();
+    for (zm::t_number_item*& c : row.cells)
+        c = new zm::t_number_item();
     write_row(row, rec);
     QTableWidget* t = ui->tw_device_list;
     const int r = t->rowCount();
@@ -177,22 +179,22 @@ void ZMBLEDevice::show_record(const zm::t_ble_data_rec& rec) {
 }
 
 void ZMBLEDevice::write_row(t_row& row, const zm::t_ble_data_rec& rec) {
-    QTableWidgetItem* const* c = row.cells;
+    zm::t_number_item* const* c = row.cells;
     c[COL_MAC]->setText(rec.mac_str);
     c[COL_MAC]->setData(Qt::UserRole, rec.mac);
     c[COL_NAME]->setText(rec.name);
     c[COL_NAME]->setData(Qt::UserRole, rec.device_type);
-    c[COL_RSSI]->setText(QString::number(rec.rssi));
     c[COL_RSSI]->setData(Qt::UserRole, int(rec.address_type));
-    c[COL_LEVEL]->setText(QString::number(rec.level));
-    c[COL_FREQ]->setText(QString::number(rec.freq));
-    c[COL_TEMP]->setText(rec.temperature_text());
-    c[COL_BATTERY]->setText(QString::number(rec.battery));
+    c[COL_RSSI]->set_number(rec.rssi);
+    c[COL_LEVEL]->set_number(rec.level);
+    c[COL_FREQ]->set_number(qint64(rec.freq));
+    c[COL_TEMP]->set_number(double(rec.temperature), rec.temperature_text());
+    c[COL_BATTERY]->set_number(rec.battery);
     c[COL_STATE]->setText(rec.state_column());
     row.seen_epoch = epoch_seconds();
     row.age_shown = 0;
-    c[COL_AGE]->setText(QStringLiteral("0"));
     c[COL_AGE]->setData(Qt::UserRole, row.seen_epoch);
+    c[COL_AGE]->set_number(0);
 }
 
 void ZMBLEDevice::refresh_ages() {
@@ -206,7 +208,7 @@ void ZMBLEDevice::refresh_ages() {
         const qint64 age = now - row.seen_epoch;
         if (age != row.age_shown) {
             row.age_shown = age;
-            row.cells[COL_AGE]->setText(QString::number(age));
+            row.cells[COL_AGE]->set_number(age);
         }
     }
 }
@@ -232,14 +234,17 @@ void ZMBLEDevice::on_btn_ble_connect_clicked() {
     cmd_dialog.set_device_type(device_type);
     cmd_dialog.show();
     cmd_dialog.set_controls_enabled(false);
+    // Nothing of the device connected before may reach this one: its fields, tables and peers go, and
+    // the controls stay disabled until this device's own values were read.
+    dialog_open = true;
+    device_read = false;
     const QByteArray mac = t->item(row, COL_MAC)->data(Qt::UserRole).toByteArray();
     const uint8_t address_type = static_cast<uint8_t>(t->item(row, COL_RSSI)->data(Qt::UserRole).toInt());
     cmd_dialog.add_log(tr("Установка связи... MAC: %1; device_type: %2; address_type: %3")
                            .arg(t_ble_base_data_rec::display_mac(mac, QStringLiteral(":"), false))
                            .arg(device_type)
                            .arg(address_type));
-    cmd_list.clear();
-    cmd_idx = 0;
+    drop_sequence();
     single_pending = false;
     ble_sm.do_connect(mac, address_type);
 }
@@ -252,11 +257,25 @@ void ZMBLEDevice::ble_cmd_closed(int res) {
     qDebug().noquote() << "BLE dialog closed. res: " + QString::number(res);
     // The user has left: whatever was running or waiting to go out is dropped with the link, so that no
     // command reaches the device after its dialog was closed.
-    cmd_list.clear();
-    cmd_idx = 0;
+    dialog_open = false;
+    drop_sequence();
     single_pending = false;
     ble_sm.abandon();
     ble_sm.do_disconnect();
+}
+
+void ZMBLEDevice::drop_orphan_link() {
+    if (dialog_open || ble_sm.is_link_down() || ble_sm.state() != t_ble_sm::STATE_IDLE)
+        return;
+    // A connect answered after its dialog was closed: nobody will use the link, so it goes at once.
+    qDebug() << "BLE link up with no dialog open: disconnecting";
+    ble_sm.do_disconnect();
+}
+
+void ZMBLEDevice::drop_sequence() {
+    cmd_list.clear();
+    cmd_idx = 0;
+    read_sequence = false;
 }
 
 void ZMBLEDevice::on_send_ble_request(uint8_t* data, uint8_t len) {
@@ -265,10 +284,17 @@ void ZMBLEDevice::on_send_ble_request(uint8_t* data, uint8_t len) {
 
 void ZMBLEDevice::ble_cmd_request(QString cmd) {
     qDebug().noquote() << "Send command: " + zm::ble_mask_command(cmd);
-    current_cmd = cmd;
-    // A refusal (busy, no link, too long) is reported during send_cmd and consumes the flag there.
-    single_pending = true;
+    // A refusal (busy, no link, too long) is reported while send_cmd runs; it answers this command, and
+    // must leave alone the request in flight and the flag that says whose answer comes next.
+    requesting = true;
+    request_refused = false;
+    requested_cmd = cmd;
     ble_sm.send_cmd(cmd);
+    requesting = false;
+    if (request_refused)
+        return;
+    current_cmd = cmd;
+    single_pending = true;
 }
 
 void ZMBLEDevice::ble_cmd_request(QVector<QString>& list) {
@@ -276,8 +302,9 @@ void ZMBLEDevice::ble_cmd_request(QVector<QString>& list) {
     start_sequence();
 }
 
-void ZMBLEDevice::start_sequence() {
+void ZMBLEDevice::start_sequence(bool reads_device) {
     cmd_idx = 0;
+    read_sequence = reads_device;
     // A single command still waiting is replaced by the sequence's first; its answer is not awaited.
     single_pending = false;
     cmd_dialog.set_controls_enabled(false);
@@ -298,7 +325,7 @@ void ZMBLEDevice::ble_save_settings() {
 
 void ZMBLEDevice::ble_discard_changes() {
     cmd_dialog.build_connect_sequence(cmd_list);
-    start_sequence();
+    start_sequence(true);
 }
 
 void ZMBLEDevice::ble_calibrate_empty() {
@@ -330,44 +357,83 @@ void ZMBLEDevice::ble_ct_add_record(int value, int volume) {
 }
 
 void ZMBLEDevice::on_sm_complete(t_sm_res res, uint8_t* data, uint8_t len) {
-    const bool single = single_pending;
-    single_pending = false;
     qDebug().noquote() << "SM completed. res: " + QString::number(int(res)) +
                               "; data_len: " + QString::number(len);
     cmd_dialog.add_log(QStringLiteral("SM completed. res: %1; data_len: %2").arg(int(res)).arg(len));
+    if (requesting) {
+        // The single command just asked for was refused; what is in flight goes on untouched.
+        request_refused = true;
+        switch (res) {
+        case sm_res_not_connected:
+            cmd_dialog.add_log(tr("Соединение не установлено"));
+            break;
+        case sm_res_busy:
+            cmd_dialog.add_log(tr("Предидущая команда не выполнена"));
+            break;
+        case sm_res_too_long:
+            cmd_dialog.add_log(zm::ble_command_too_long(requested_cmd));
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    const bool single = single_pending;
+    single_pending = false;
     switch (res) {
     case sm_res_ok: {
         const bool ok = process_reply(data, len);
-        if (!single && ok && cmd_idx < cmd_list.size() - 1) {
+        if (ok)
+            cmd_dialog.command_acknowledged(current_cmd);
+        if (single) {
+            // Answers of single commands never enable controls whose values were not read yet.
+            if (device_read)
+                cmd_dialog.set_controls_enabled(true);
+            return;
+        }
+        if (ok && cmd_idx < cmd_list.size() - 1) {
             ++cmd_idx;
             send_next();
             return;
         }
+        if (ok && read_sequence)
+            device_read = true;
+        drop_sequence();
         cmd_dialog.set_controls_enabled(true);
         break;
     }
     case sm_res_timeout:
         cmd_dialog.add_log(tr("Таймаут ожидания выполнения команды"));
+        drop_sequence();
         break;
     case sm_res_link_lost:
         cmd_dialog.add_log(tr("Соединение прервано"));
+        drop_sequence();
         break;
     case sm_res_connected:
+        if (!dialog_open) {
+            drop_orphan_link();
+            break;
+        }
         cmd_dialog.add_log(tr("Соединение установлено"));
         cmd_idx = 0;
+        read_sequence = true;
         cmd_dialog.build_connect_sequence(cmd_list);
         if (!cmd_list.isEmpty())
             send_next();
         break;
     case sm_res_not_connected:
         cmd_dialog.add_log(tr("Соединение не установлено"));
+        drop_sequence();
         break;
     case sm_res_busy:
         cmd_dialog.add_log(tr("Предидущая команда не выполнена"));
+        drop_sequence();
         break;
     case sm_res_too_long:
         // Nothing went out and nothing is waiting: the sequence ends here and the user may correct it.
         cmd_dialog.add_log(zm::ble_command_too_long(current_cmd));
+        drop_sequence();
         cmd_dialog.set_controls_enabled(true);
         break;
     }
@@ -399,7 +465,7 @@ bool ZMBLEDevice::process_reply(const uint8_t* data, int len) {
             cmd_dialog.add_log(e.index_log());
             cmd_dialog.add_log(e.record_log());
             if (!e.empty)
-                cmd_dialog.add_peer_record(e.rec);
+                cmd_dialog.add_peer_record(e.rec, e.index);
         }
         cmd_dialog.add_log(part.log());
         return true;

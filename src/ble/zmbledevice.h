@@ -7,6 +7,7 @@
 #include "ble/blecommanddialog.h"
 #include "ble/t_ble_data_rec.h"
 #include "ble/t_ble_sm.h"
+#include "blebase/t_number_item.h"
 #include "devices/zmbasedevice.h"
 #include "laser/ezcadbridge.h"
 #include "laser/postedbox.h"
@@ -91,7 +92,7 @@ class ZMBLEDevice : public ZMBaseDevice {
     // A device's row, by its cells: the table owns them and moves them about as it sorts, so the cells
     // of one device are always found together without a search.
     struct t_row {
-        QTableWidgetItem* cells[COLUMN_COUNT] = {};
+        zm::t_number_item* cells[COLUMN_COUNT] = {};
         qint64 seen_epoch = 0; // the time of the last report, as column 8's user data holds it
         qint64 age_shown = 0;
     };
@@ -101,8 +102,13 @@ class ZMBLEDevice : public ZMBaseDevice {
     void write_row(t_row& row, const zm::t_ble_data_rec& rec);
     void write_csv(const zm::t_ble_data_rec& rec);
     void refresh_ages();
-    void start_sequence();
+    // `reads_device`: the sequence reads the device's values (on connection, "Отменить изменения").
+    void start_sequence(bool reads_device = false);
     void send_next();
+    // A sequence that stopped early is forgotten, so that no later answer can make it go on.
+    void drop_sequence();
+    // A link that came up (or stayed up) with no dialog open to use it.
+    void drop_orphan_link();
     // The answer to the command in progress; false when the device refused it.
     bool process_reply(const uint8_t* data, int len);
     void add_data_line(const QString& line);
@@ -132,9 +138,19 @@ class ZMBLEDevice : public ZMBaseDevice {
     int cmd_idx = 0;
     int tick_counter = 0;
     // The next outcome answers a single command (free command, "Обновить данные", one password change),
-    // which never moves the sequence on.
+    // which never moves the sequence on. Set only once the state machine took the command.
     bool single_pending = false;
-    QString current_cmd;
+    // A single command is being handed to the state machine: an outcome reported now is its refusal and
+    // belongs to it, not to whatever is in flight.
+    bool requesting = false;
+    bool request_refused = false;
+    QString requested_cmd;
+    QString current_cmd; // the command whose answer the state machine waits for
+    bool dialog_open = false;
+    // The running sequence reads the device's values; once one has finished, the values in the dialog
+    // are this device's and a single command's answer may enable the dialog's controls again.
+    bool read_sequence = false;
+    bool device_read = false;
     QHash<QString, t_row> rows; // by the MAC text of column 0
     qint64 epoch_base_s = 0;
     qint64 mono_base_ms = 0;

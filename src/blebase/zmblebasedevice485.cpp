@@ -108,7 +108,7 @@ void ZMBLEBaseDevice485::show_peer(const t_ble_base_data_rec& rec) {
         row = t->rowCount();
         t->insertRow(row);
         for (int c = 0; c < COLUMN_COUNT; ++c)
-            t->setItem(row, c, new QTableWidgetItem());
+            t->setItem(row, c, new zm::t_number_item());
     }
     write_row(row, rec);
     t->setSortingEnabled(sorting);
@@ -120,18 +120,22 @@ void ZMBLEBaseDevice485::write_row(int row, const t_ble_base_data_rec& rec) {
     set(COL_MAC, rec.mac_text);
     t->item(row, COL_MAC)->setData(Qt::UserRole, rec.mac);
     set(COL_NAME, rec.name);
-    set(COL_RSSI, QString::number(rec.rssi));
-    set(COL_LEVEL, QString::number(rec.lvl));
-    set(COL_FREQ, QString::number(rec.freq));
-    set(COL_TEMP, QString::number(rec.tmp));
-    set(COL_BATTERY, QString::number(rec.battery));
-    set(COL_UPD, QString::number(rec.upd));
-    zm::show_peer_address(t->item(row, COL_ADDRESS), rec);
+    zm::show_peer_numbers(rec, t->item(row, COL_RSSI), t->item(row, COL_LEVEL), t->item(row, COL_FREQ),
+                          t->item(row, COL_TEMP), t->item(row, COL_BATTERY), t->item(row, COL_UPD),
+                          t->item(row, COL_ADDRESS));
 }
+
 
 int ZMBLEBaseDevice485::selected_row() const {
     const QModelIndexList rows = ui->tw_device_list->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+bool ZMBLEBaseDevice485::still_listed(const QByteArray& mac) {
+    if (zm::peer_row(ui->tw_device_list, mac) >= 0)
+        return true;
+    qDebug().noquote() << "Peer " + user_mac(mac) + " no longer listed; nothing sent";
+    return false;
 }
 
 void ZMBLEBaseDevice485::add_log(const QString& line) {
@@ -154,12 +158,14 @@ void ZMBLEBaseDevice485::on_btn_bind_clicked() {
     const int row = selected_row();
     if (row < 0)
         return;
+    // The peer by its MAC, taken before the box: polling goes on while it is open and a sorted table
+    // moves its rows.
+    const QByteArray mac = ui->tw_device_list->item(row, COL_MAC)->data(Qt::UserRole).toByteArray();
     bool ok = false;
     const int address =
         zm::prompts().get_int(this, tr("Привязка датчика"), tr("Введите адрес (1-254):"), 1, 1, 254, 1, &ok);
-    if (!ok)
+    if (!ok || !still_listed(mac))
         return;
-    const QByteArray mac = ui->tw_device_list->item(row, COL_MAC)->data(Qt::UserRole).toByteArray();
     qDebug().noquote() << "Bind MAC " + user_mac(mac) + " to address: " + QString::number(address);
     send_bind(zm::BASE_PARAM_BIND, mac, static_cast<uint8_t>(address));
 }
@@ -179,7 +185,7 @@ void ZMBLEBaseDevice485::on_btn_unbind_clicked() {
         this, tr("Отвязка датчика"),
         tr("Отвязать датчик %1 от адреса %2?").arg(user_mac(mac), QString::number(address)),
         QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes)
+    if (answer != QMessageBox::Yes || !still_listed(mac))
         return;
     send_bind(zm::BASE_PARAM_UNBIND, mac, static_cast<uint8_t>(address));
 }

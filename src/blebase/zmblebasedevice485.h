@@ -48,6 +48,8 @@ class ZMBLEBaseDevice485 : public ZMLLSBaseDevice {
     void write_row(int row, const t_ble_base_data_rec& rec);
     // The selected row, or -1.
     int selected_row() const;
+    // After a box: the peer is still in the table.
+    bool still_listed(const QByteArray& mac);
     void add_log(const QString& line);
     bool send_bind(uint8_t param_idx, const QByteArray& mac, uint8_t address);
 

@@ -160,6 +160,15 @@ class BLECommandsTest : public QObject {
                                              << "AT+TVER=****,5";
         QTest::newRow("typed free command") << "at+lbnd=secret"
                                             << "at+lbnd=****";
+        // A password with commas (typed in a free command) is masked whole: only the values stay.
+        QTest::newRow("password with a comma") << "AT+PRMS=12,34,700,1000,20000,0,4095,1"
+                                               << "AT+PRMS=****,700,1000,20000,0,4095,1";
+        QTest::newRow("password with a comma, trailing comma") << "AT+CMIN=1,2,123,"
+                                                               << "AT+CMIN=****,123,";
+        QTest::newRow("new password with commas") << "AT+SUPW=9172,1,2,3,"
+                                                  << "AT+SUPW=****,****,";
+        QTest::newRow("unknown key: every argument") << "AT+XYZW=secret,b,c"
+                                                     << "AT+XYZW=****,****";
         QTest::newRow("query") << "AT+PRMS=?"
                                << "AT+PRMS=?";
         QTest::newRow("no arguments") << "AT+RST"

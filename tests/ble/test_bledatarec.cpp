@@ -80,6 +80,9 @@ class BLEDataRecTest : public QObject {
         // byte 30 unused, level at 31, battery 9 (tens), temperature -5, byte 35 unused, freq u32, state 2
         QTest::newRow("TD_") << QByteArray("TD_7") << QByteArray::fromHex("ff 3412 09 fb ff a0860100 02")
                              << "4660|100000|-5|90|2|csv";
+        QTest::newRow("TD_ frequency of 2^32 - 1 is unsigned")
+            << QByteArray("TD_7") << QByteArray::fromHex("ff 3412 09 fb ff ffffffff 02")
+            << "4660|4294967295|-5|90|2|csv";
         // kind 0: temperature 23, battery 50, byte 34 unused, key 0x0102, id 0x0A0B0C0D; level and freq
         // from the MAC bytes
         QTest::newRow("tag kind 0") << QByteArray("ZMD_SENS")
@@ -121,6 +124,9 @@ class BLEDataRecTest : public QObject {
         QCOMPARE(ble_report_line(reinterpret_cast<const uint8_t*>(b.constData()), b.size()),
                  QString("ZMD_FUEL 06:05:04:03:02:01 -50 1"));
         QCOMPARE(r->log_file_name(), QString("ZMD_FUEL_060504030201.log"));
+        const auto td = decode(body("TD_7", QByteArray::fromHex("ff 3412 09 fb ff 00000080 02")));
+        QVERIFY(td);
+        QCOMPARE(td->csv_line(when), QString("07.03.2025 09:05:02;4660;2147483648;-5;90;-50"));
     }
 
     void log_file_name_stays_in_the_working_directory_data() {

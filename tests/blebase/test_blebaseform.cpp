@@ -229,6 +229,65 @@ class BLEBaseFormTest : public QObject {
         QCOMPARE(b.table->item(0, 8)->text(), QString("7"));
     }
 
+    // The peer bound is the one selected when "Привязать датчик" was pressed, even when polling moves it
+    // to another row of the sorted table while the address is asked for.
+    void binds_the_peer_chosen_before_the_box_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("change"); // what the station reports anew while the box is open
+        QTest::newRow("sorted by level") << int(ZMBLEBaseDevice485::COL_LEVEL) << "lvl";
+        QTest::newRow("sorted by RSSI") << int(ZMBLEBaseDevice485::COL_RSSI) << "rssi";
+    }
+    void binds_the_peer_chosen_before_the_box() {
+        QFETCH(int, column);
+        QFETCH(QString, change);
+        Bench b;
+        b.station->peers = {peer("112233445566", 1, false, 0, 100), peer("a1a2a3a4a5a6", 2, false, 0, 200)};
+        b.station->peers[1].rssi = -50;
+        b.tick(2);
+        b.table->sortItems(column, Qt::AscendingOrder);
+        b.table->selectRow(b.row_of("66:55:44:33:22:11"));
+        QCOMPARE(b.row_of("66:55:44:33:22:11"), 0);
+        WhileBoxOpen box(b.prompts);
+        box.action = [&] {
+            if (change == "lvl")
+                b.station->peers[0].lvl = 900;
+            else
+                b.station->peers[0].rssi = -10;
+            b.tick(2);
+        };
+        b.prompts.ints << 7;
+        b.form->findChild<QPushButton*>("btn_bind")->click();
+        b.pump();
+        QCOMPARE(b.row_of("66:55:44:33:22:11"), 1); // it did move
+        QCOMPARE(b.param_frames().size(), 1);
+        QCOMPARE(b.param_frames()[0].mid(15, 7).toHex(), QByteArray("11223344556607"));
+    }
+
+    // Numbers sort by value, not as text; unbound peers ("--") come before every address.
+    void numbers_sort_by_value_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QStringList>("order"); // the column's texts, ascending
+        QTest::newRow("RSSI") << int(ZMBLEBaseDevice485::COL_RSSI) << QStringList{"-100", "-60", "-5"};
+        QTest::newRow("level") << int(ZMBLEBaseDevice485::COL_LEVEL) << QStringList{"30", "200", "1000"};
+        QTest::newRow("temperature") << int(ZMBLEBaseDevice485::COL_TEMP) << QStringList{"-2", "9", "10"};
+        QTest::newRow("address") << int(ZMBLEBaseDevice485::COL_ADDRESS) << QStringList{"--", "7", "12"};
+    }
+    void numbers_sort_by_value() {
+        QFETCH(int, column);
+        QFETCH(QStringList, order);
+        Bench b;
+        b.station->peers = {peer("112233445566", -2, true, 12, 1000), peer("a1a2a3a4a5a6", 10, false, 0, 30),
+                            peer("b1b2b3b4b5b6", 9, true, 7, 200)};
+        b.station->peers[0].rssi = -5;
+        b.station->peers[1].rssi = -100;
+        b.tick(3);
+        b.table->sortItems(column, Qt::AscendingOrder);
+        QStringList shown;
+        for (int r = 0; r < b.table->rowCount(); ++r)
+            shown << b.table->item(r, column)->text();
+        QCOMPARE(shown, order);
+    }
+
     void unbinds_only_a_bound_peer() {
         Bench b;
         b.station->peers = {peer("112233445566", -2, true, 7, 100), peer("a1a2a3a4a5a6", 0, false, 0, 200)};

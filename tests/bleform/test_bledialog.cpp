@@ -8,6 +8,7 @@
 #include "support/test_registry.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -59,7 +60,8 @@ struct Rig {
                 rec[13] = 9;
             }
             dlg->add_peer_record(*t_ble_base_data_rec::from_ble_record(
-                reinterpret_cast<const uint8_t*>(rec.constData()), rec.size()));
+                                     reinterpret_cast<const uint8_t*>(rec.constData()), rec.size()),
+                                 i);
         }
     }
     // Fills the password dialog's fields (null: leave as shown) and accepts; checks that both are masked.
@@ -152,6 +154,38 @@ class BLEDialogTest : public QObject {
         QCOMPARE(r.prompts.calls.last().kind, QString("dialog"));
     }
 
+    // A password travels as one argument of a comma-separated command: the dialog stays open on one that
+    // could not arrive whole, says why, and nothing is taken or sent.
+    void passwords_that_cannot_be_sent_are_refused_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("comma") << "12,34" << false;
+        QTest::newRow("control character") << "12\t34" << false;
+        QTest::newRow("non-ASCII") << QString::fromUtf8("пароль") << false;
+        QTest::newRow("printable ASCII") << "Ab1-_.!" << true;
+    }
+    void passwords_that_cannot_be_sent_are_refused() {
+        QFETCH(QString, password);
+        QFETCH(bool, taken);
+        for (const char* button : {"btn_set_passwords", "btn_change_passwords"}) {
+            Rig r;
+            r.prompts.answers << QMessageBox::Yes; // "Изменить пароли?"
+            QString error;
+            r.prompts.on_dialog = [&](QDialog* pd) {
+                pd->findChild<QLineEdit*>("le_user_password")->setText(password);
+                pd->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+                error = pd->findChild<QLabel*>("lbl_error")->text();
+                return pd->result();
+            };
+            r.click(button);
+            QCOMPARE(error.isEmpty(), taken);
+            const bool sent = !r.emitted.isEmpty();
+            QCOMPARE(sent, taken && QByteArray(button) == "btn_change_passwords");
+            if (QByteArray(button) == "btn_set_passwords")
+                QCOMPARE(r.dlg->get_user_password(), taken ? password : QString("9172"));
+        }
+    }
+
     void change_passwords_data() {
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("user"); // null: cancel the password dialog
@@ -199,6 +233,12 @@ class BLEDialogTest : public QObject {
         QCOMPARE(r.prompts.calls.first().text,
                  QString("Изменить пароли (пустое поле оставляет пароль без изменений)?"));
         QCOMPARE(r.emitted, emitted);
+        // Nothing is taken before the device acknowledged it; then each command sets its password.
+        QCOMPARE(r.dlg->get_user_password(), QString("9172"));
+        QCOMPARE(r.dlg->get_master_password(), QString("50318462"));
+        for (const QString& e : emitted)
+            for (const QString& c : e.mid(e.indexOf(':') + 1).split(" | "))
+                r.dlg->command_acknowledged(c);
         QCOMPARE(r.dlg->get_user_password(), new_user);
         QCOMPARE(r.dlg->get_master_password(), new_master);
         QVERIFY(!QFile::exists(zm::SETTINGS_FILE));

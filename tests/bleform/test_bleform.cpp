@@ -9,6 +9,7 @@
 #include "support/test_registry.h"
 #include "support/window_rig.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -19,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -145,6 +147,128 @@ struct Depot {
     void click(const char* name) { w<QPushButton>(name)->click(); }
     // The command texts since `from`.
     QStringList sent(int from) const { return ble.commands.mid(from); }
+
+    // Plays a technician's steps, one "verb argument..." each; "mark" starts the commands the caller
+    // compares. A step "box: A; B" runs A and B inside the next box the tool opens, as traffic that a
+    // nested event loop delivers while the box waits.
+    int mark = 0;
+    std::unique_ptr<WhileBoxOpen> box;
+    static int device_index(const QString& name) {
+        return QStringList{"FUEL", "TAG", "TD", "TRACKER", "BASE"}.indexOf(name);
+    }
+    QTemporaryDir files;
+    void play(const QStringList& steps) {
+        for (const QString& step : steps) {
+            const QString verb = step.section(' ', 0, 0);
+            const QString arg = step.section(' ', 1);
+            const QStringList a = arg.split(' ');
+            if (verb == "box:") {
+                if (!box)
+                    box = std::make_unique<WhileBoxOpen>(prompts);
+                const QStringList inner = arg.split("; ");
+                box->action = [this, inner] { play(inner); };
+            } else if (verb == "connect") {
+                connect_to(device_index(a[0]));
+            } else if (verb == "run") {
+                run_sequence();
+            } else if (verb == "tick") {
+                tick(a[0].toInt());
+            } else if (verb == "pump") {
+                pump();
+            } else if (verb == "click") {
+                click(qPrintable(a[0]));
+            } else if (verb == "type") { // type FIELD TEXT
+                w<QLineEdit>(qPrintable(a[0]))->setText(a.value(1));
+            } else if (verb == "refuse") {
+                fuel->refuse_key = arg;
+            } else if (verb == "commands") { // commands on|off
+                ble.answer_commands = arg == "on";
+            } else if (verb == "connects") {
+                ble.answer_connect = arg == "on";
+            } else if (verb == "disconnects") {
+                ble.answer_disconnect = arg == "on";
+            } else if (verb == "late-connect") {
+                ble.report_connected(device_index(a[0]));
+                pump();
+            } else if (verb == "drop") {
+                ble.drop_link();
+                pump();
+            } else if (verb == "close") {
+                dlg->reject();
+                pump();
+            } else if (verb == "yes") {
+                prompts.answers << QMessageBox::Yes;
+            } else if (verb == "int") {
+                prompts.ints << a[0].toInt();
+            } else if (verb == "passwords") { // passwords USER MASTER ("-" for an empty field), then OK
+                const QString user = a[0] == "-" ? QString("") : a[0];
+                const QString master = a[1] == "-" ? QString("") : a[1];
+                prompts.on_dialog = [user, master](QDialog* pd) {
+                    pd->findChild<QLineEdit*>("le_user_password")->setText(user);
+                    pd->findChild<QLineEdit*>("le_master_password")->setText(master);
+                    pd->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+                    return pd->result();
+                };
+            } else if (verb == "csv") { // csv READING;VOLUME|...: the file the import opens
+                const QString path = files.filePath("table.csv");
+                QFile f(path);
+                f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+                f.write("reading;volume\n" + arg.toLatin1().replace('|', '\n') + "\n");
+                prompts.files << path;
+                prompts.answers << QMessageBox::Yes;
+            } else if (verb == "sensor-point") { // sensor-point AT READING VOLUME: the sensor's table grows
+                fuel->ct.insert(a[0].toInt(), {uint16_t(a[1].toInt()), uint16_t(a[2].toInt())});
+            } else if (verb == "select-point") {
+                w<QTableWidget>("tw_calibration_table")->selectRow(a[0].toInt());
+            } else if (verb == "peer-rssi") { // peer-rssi SLOT VALUE
+                base->peers[a[0].toInt()].rssi = int8_t(a[1].toInt());
+            } else if (verb == "free-slots") { // free-slots AT N: N empty slots in the station's list
+                for (int i = 0; i < a[1].toInt(); ++i) {
+                    SimPeer empty;
+                    empty.mac = QByteArray(6, '\xFF');
+                    base->peers.insert(a[0].toInt(), empty);
+                }
+            } else if (verb == "sort-peers") {
+                w<QTableWidget>("tw_ble_base_peer_list")->sortByColumn(a[0].toInt(), Qt::AscendingOrder);
+            } else if (verb == "select-peer") {
+                auto* peers = w<QTableWidget>("tw_ble_base_peer_list");
+                for (int r = 0; r < peers->rowCount(); ++r)
+                    if (peers->item(r, 0)->text() == a[0])
+                        peers->selectRow(r);
+            } else if (verb == "answers-as-fuel") {
+                ble.devices[device_index(a[0])].responder = fuel;
+            } else if (verb == "mark") {
+                mark = ble.commands.size();
+            } else {
+                QTest::qFail(qPrintable("unknown step: " + step), __FILE__, __LINE__);
+            }
+        }
+    }
+    // "what=value" facts after the steps: the dialog's passwords, a control's state, a field, a table.
+    QString fact(const QString& what) const {
+        const QString name = what.section(':', 1);
+        if (what == "user")
+            return dlg->get_user_password();
+        if (what == "master")
+            return dlg->get_master_password();
+        if (what == "disconnects") {
+            int n = 0;
+            for (const QByteArray& p : ble.ble_payloads)
+                n += uint8_t(p[0]) == 0x84;
+            return QString::number(n);
+        }
+        if (what == "link")
+            return QString::number(ble.connected);
+        if (what.startsWith("enabled:"))
+            return w<QWidget>(qPrintable(name))->isEnabled() ? "yes" : "no";
+        if (what.startsWith("text:"))
+            return text(qPrintable(name));
+        if (what.startsWith("rows:"))
+            return QString::number(w<QTableWidget>(qPrintable(name))->rowCount());
+        if (what == "sensor-points")
+            return QString::number(fuel->ct.size());
+        return "<unknown fact " + what + ">";
+    }
 };
 
 QString csv(const QString& file) {
@@ -314,8 +438,13 @@ class BLEFormTest : public QObject {
             QCOMPARE(display_mac(d.table->item(r, 0)->data(Qt::UserRole).toByteArray()), c[0]);
             sorted << c[column];
         }
+        // Numbers sort by value, text as text.
         QStringList expected_order = sorted;
-        std::sort(expected_order.begin(), expected_order.end());
+        const bool numeric = column != 0 && column != 7;
+        std::sort(expected_order.begin(), expected_order.end(),
+                  [numeric](const QString& a, const QString& b) {
+                      return numeric ? a.toDouble() < b.toDouble() : a < b;
+                  });
         if (order == Qt::DescendingOrder)
             std::reverse(expected_order.begin(), expected_order.end());
         QCOMPARE(sorted, expected_order);
@@ -558,6 +687,104 @@ class BLEFormTest : public QObject {
         QVERIFY(d.w<QTabWidget>("tw_pages")->tabBar()->isHidden());
         d.run_sequence();
         QCOMPARE(d.ble.commands, sequence);
+    }
+
+    // Every answer goes to the request that asked it, and every action to the device and the record the
+    // technician chose. Each row is a technician's steps; the commands after "mark" and the facts listed
+    // are what the device and the dialog must end up with.
+    void answers_and_actions_reach_their_own_device_data() {
+        QTest::addColumn<QString>("steps"); // separated by " / "
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QStringList>("facts");
+        // The save stopped on its first write; two quick updates, the second refused as busy, must not
+        // wake it: the update's answer is the update's.
+        QTest::newRow("a refused single command does not resume a stopped save")
+            << "connect FUEL / run / refuse PRMS / click btn_save_settings / run / refuse / mark / "
+               "click btn_update_data / click btn_update_data / run"
+            << QStringList{"AT+CDAT=?"} << QStringList{"text:lbl_cur_level=1500"};
+        QTest::newRow("a refused single command does not resume a stopped table import")
+            << "connect FUEL / run / refuse CALD / csv 100;0|250;15 / click btn_ct_import_csv / run / refuse "
+               "/ "
+               "mark / click btn_update_data / click btn_update_data / run"
+            << QStringList{"AT+CDAT=?"} << QStringList{"sensor-points=3"};
+        // The dialog was closed while the connect waited; the adapter says "connected" after all.
+        QTest::newRow("a late connection after the dialog closed is dropped at once")
+            << "connects off / connect FUEL / tick 2 / disconnects off / close / mark / late-connect FUEL / "
+               "tick 12"
+            << QStringList{} << QStringList{"disconnects=2"};
+        QTest::newRow("a late connection after the disconnect is dropped too")
+            << "connects off / connect FUEL / tick 2 / close / mark / late-connect FUEL / tick 12"
+            << QStringList{} << QStringList{"disconnects=2", "link=-1"};
+        // Sensor X was read; sensor Y stays silent until "Обновить данные" is answered.
+        QTest::newRow("a new device shows nothing of the previous one and writes nothing unread")
+            << "connect FUEL / run / close / tick 12 / answers-as-fuel TD / commands off / connect TD / "
+               "tick 16 / commands on / click btn_update_data / run / mark / click btn_save_settings / run / "
+               "click btn_calibrate_empty / run"
+            << QStringList{}
+            << QStringList{"text:le_dut_len=", "text:le_escort_id=", "rows:tw_calibration_table=0",
+                           "enabled:btn_save_settings=no", "enabled:btn_ct_remove_record=no"};
+        QTest::newRow("a new device shows none of the previous station's peers")
+            << "connect BASE / run / close / tick 12 / commands off / mark / connect FUEL / tick 16"
+            << QStringList{"AT+TVER=?"}
+            << QStringList{"rows:tw_ble_base_peer_list=0", "enabled:btn_ble_base_unbind=no"};
+        // Password changes hold only once the device acknowledged them.
+        QTest::newRow("a refused password change keeps the old password")
+            << "connect FUEL / run / refuse SUPW / yes / passwords 7777 88888888 / mark / "
+               "click btn_change_passwords / run / refuse / type le_escort_id 5 / click btn_save_settings / "
+               "run"
+            << QStringList{"AT+SUPW=9172,7777,", "AT+PRMS=9172,700,1000,20000,0,4095,0", "AT+TVER=9172,5",
+                           "AT+PRM1=9172,10,0,735,1,"}
+            << QStringList{"user=9172", "master=50318462"};
+        QTest::newRow("an unanswered password change keeps the old password")
+            << "connect FUEL / run / commands off / yes / passwords 7777 - / mark / click "
+               "btn_change_passwords / "
+               "tick 16"
+            << QStringList{"AT+SUPW=9172,7777,"} << QStringList{"user=9172", "master=50318462"};
+        QTest::newRow("a lost link keeps the old password")
+            << "connect FUEL / run / commands off / yes / passwords - 88888888 / mark / "
+               "click btn_change_passwords / tick 5 / drop"
+            << QStringList{"AT+SMPW=50318462,88888888,"} << QStringList{"master=50318462"};
+        QTest::newRow("the user change held, the master change refused")
+            << "connect FUEL / run / refuse SMPW / yes / passwords 7777 88888888 / mark / "
+               "click btn_change_passwords / run"
+            << QStringList{"AT+SUPW=9172,7777,", "AT+SMPW=50318462,88888888,"}
+            << QStringList{"user=7777", "master=50318462"};
+        // "AT+CAL1=?" goes out; its answer, a fresh table, lands while the question about point 3 is open.
+        const QString delete_point_during_reread = " / type le_ble_cmd AT+CAL1=? / click btn_exec_cmd / "
+                                                   "select-point 2 / yes / box: pump / mark / "
+                                                   "click btn_ct_remove_record / run";
+        QTest::newRow("a point whose number changed under the question is not deleted")
+            << "connect FUEL / run / sensor-point 0 50 0" + delete_point_during_reread << QStringList{}
+            << QStringList{"sensor-points=4", "rows:tw_calibration_table=4"};
+        QTest::newRow("a point whose table did not change is deleted")
+            << "connect FUEL / run" + delete_point_during_reread
+            << QStringList{"AT+CALD=9172,2,", "AT+CDAT=?", "AT+PRMS=?"} << QStringList{"sensor-points=2"};
+        // Sorted by RSSI, the chosen peer moves to another row while the address is asked for.
+        QTest::newRow("bind goes to the peer chosen, wherever its row moved")
+            << "connect BASE / run / sort-peers 3 / peer-rssi 0 -10 / type le_ble_base_cmd AT+LBND=9172,0, / "
+               "click btn_exec_ble_base_cmd / select-peer A6:A5:A4:A3:A2:A1 / int 7 / box: pump / mark / "
+               "click btn_ble_base_bind / run"
+            << QStringList{"AT+BIND=9172,A6:A5:A4:A3:A2:A1,7", "AT+LBND=9172,0"} << QStringList{};
+        // The station lists the second peer in slot 3: the pair to read again is 2 and 3.
+        QTest::newRow("bind re-reads the pair of the peer's slot, not of its row")
+            << "free-slots 1 2 / connect BASE / run / select-peer B6:B5:B4:B3:B2:B1 / int 7 / mark / "
+               "click btn_ble_base_bind / run"
+            << QStringList{"AT+BIND=9172,B6:B5:B4:B3:B2:B1,7", "AT+LBND=9172,2"} << QStringList{};
+        QTest::newRow("unbind re-reads the pair of the peer's slot")
+            << "free-slots 1 2 / connect BASE / run / select-peer B6:B5:B4:B3:B2:B1 / yes / mark / "
+               "click btn_ble_base_unbind / run"
+            << QStringList{"AT+BIND=9172,B6:B5:B4:B3:B2:B1,255", "AT+LBND=9172,2"} << QStringList{};
+    }
+    void answers_and_actions_reach_their_own_device() {
+        QFETCH(QString, steps);
+        QFETCH(QStringList, sent);
+        QFETCH(QStringList, facts);
+        Depot d;
+        d.hear_all();
+        d.play(steps.split(" / "));
+        QCOMPARE(d.sent(d.mark), sent);
+        for (const QString& f : facts)
+            QCOMPARE(f.section('=', 0, 0) + "=" + d.fact(f.section('=', 0, 0)), f);
     }
 
     void connect_without_a_selection_does_nothing() {

@@ -320,6 +320,11 @@ void SimBle::drop_link() {
     push_record(2, QByteArray("\x00\x04", 2));
 }
 
+void SimBle::report_connected(int device) {
+    connected = device;
+    push_record(2, QByteArray("\x81\x01", 2));
+}
+
 void SimBle::on_write(const Report& r) {
     if (r.size() < 64 || r[0] != 9)
         return;
@@ -350,6 +355,8 @@ void SimBle::on_ble_frame(const uint8_t* p) {
         break;
     }
     case 0x84:
+        if (!answer_disconnect)
+            break;
         connected = -1;
         pending_reply.clear();
         push_record(2, QByteArray("\x84\x02", 2));

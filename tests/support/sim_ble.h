@@ -7,6 +7,7 @@
 // - RS485: peer-record and bind/unbind requests are answered by a base station, in receive packets of
 //   a few bytes each.
 // Everything runs when the tool writes a report; the test pumps the exchanger to see the answers.
+#include "support/scripted_prompts.h"
 #include "support/simulated_adapter.h"
 
 #include <QByteArray>
@@ -14,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace zmtest {
@@ -107,6 +109,7 @@ class SimBle {
     int rs485_chunk = 20;                    // receive packet size of RS485 answers
     bool answer_connect = true;              // false: connects time out
     bool answer_commands = true;             // false: writes get no answer
+    bool answer_disconnect = true;           // false: a disconnect frame gets no link-state record
 
     // What the tool sent.
     QList<QByteArray> ble_payloads; // the 42 payload bytes of every valid BLE frame
@@ -118,6 +121,8 @@ class SimBle {
     void advertise(int device);
     // Queues a link-state record as the adapter reports a lost link.
     void drop_link();
+    // Queues "connected" for a device, as an adapter that completes a connect late reports it.
+    void report_connected(int device);
     // The 63-byte kind-1 record of a device.
     static QByteArray device_report(const SimBleDevice& d);
 
@@ -129,5 +134,49 @@ class SimBle {
 
     SimControl& sim;
     QByteArray pending_reply; // waits for the read frame
+};
+// What a nested event loop delivers while a box is open: the next box (question, integer input or
+// dialog) first runs `action`, then answers as the scripted prompts would. Installed for its lifetime
+// over the rig's scripted prompts, which it puts back.
+class WhileBoxOpen : public zm::Prompts {
+  public:
+    explicit WhileBoxOpen(ScriptedPrompts& scripted) : inner(scripted) { zm::set_prompts(this); }
+    ~WhileBoxOpen() override { zm::set_prompts(&inner); }
+
+    std::function<void()> action;
+
+    void information(QWidget* p, const QString& t, const QString& x) override { inner.information(p, t, x); }
+    void warning(QWidget* p, const QString& t, const QString& x) override { inner.warning(p, t, x); }
+    void critical(QWidget* p, const QString& t, const QString& x) override { inner.critical(p, t, x); }
+    QMessageBox::StandardButton question(QWidget* p, const QString& t, const QString& x,
+                                         QMessageBox::StandardButtons b) override {
+        run();
+        return inner.question(p, t, x, b);
+    }
+    QString get_text(QWidget* p, const QString& t, const QString& l, const QString& v, bool* ok) override {
+        run();
+        return inner.get_text(p, t, l, v, ok);
+    }
+    int get_int(QWidget* p, const QString& t, const QString& l, int v, int mn, int mx, int st,
+                bool* ok) override {
+        run();
+        return inner.get_int(p, t, l, v, mn, mx, st, ok);
+    }
+    int exec_dialog(QDialog* d) override {
+        run();
+        return inner.exec_dialog(d);
+    }
+    QString get_open_file_name(QWidget* p, const QString& c, const QString& d, const QString& f) override {
+        return inner.get_open_file_name(p, c, d, f);
+    }
+
+  private:
+    void run() {
+        if (auto a = std::move(action)) {
+            action = nullptr;
+            a();
+        }
+    }
+    ScriptedPrompts& inner;
 };
 } // namespace zmtest
