@@ -16,7 +16,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Maintainer)" ] || bad "no Maintainer"
 [ -n "$(field Description)" ] || bad "no Description"
 depends=$(field Depends)
-for lib in libqt5widgets5 libqt5charts5 libqt5serialport5 libhidapi-hidraw0; do
+for lib in libqt5widgets5 libqt5charts5 libqt5serialport5 libhidapi-hidraw0 qt5-style-plugins; do
     grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || bad "Depends lacks $lib: $depends"
 done
 
@@ -32,6 +32,7 @@ expect -rw-r--r-- usr/share/zm-config-tool/zm_config_tool_qt_en.qm
 expect -rw-r--r-- usr/share/applications/zm-config-tool.desktop
 expect -rw-r--r-- usr/share/icons/hicolor/scalable/apps/zm-config-tool.svg
 expect -rw-r--r-- usr/lib/udev/rules.d/70-zm-adapter.rules
+expect -rw-r--r-- usr/share/doc/zm-config-tool/copyright
 # Nothing of the build itself: no tests, benchmarks, static libraries or headers.
 if grep -Eq '/test_|/bench_|\.a$|\.h$|/include/' <<<"$list"; then
     bad "build files in the package: $(grep -E '/test_|/bench_|\.a$|\.h$|/include/' <<<"$list" | head -3)"

@@ -12,6 +12,7 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/zm-config-tool.desktop DESTINATION share
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/zm-config-tool.svg DESTINATION share/icons/hicolor/scalable/apps)
 # Where udev reads the rules of installed packages (/lib is a link to /usr/lib on current Debian).
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/70-zm-adapter.rules DESTINATION lib/udev/rules.d)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION share/doc/zm-config-tool)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zm-config-tool)
@@ -26,6 +27,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The library dependencies come from the binaries themselves (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The tool sets the "plastique" style, a plugin no library pulls in: without it the installed tool looks
+# different from the one started in the build tree.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt5-style-plugins")
 # The standard buttons of message boxes in Russian and English come from Qt's own translations.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qttranslations5-l10n")
 set(CPACK_STRIP_FILES ON)

@@ -8,6 +8,7 @@ pkgs=(
     libqt5charts5-dev
     libmodbus-dev
     xvfb xauth
+    qttranslations5-l10n
 )
 # `install-deps.sh fuzz` (from `make fuzz`) adds clang and its libFuzzer runtime; the test build and its
 # corpus replay need neither.

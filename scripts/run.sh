@@ -5,8 +5,9 @@ build=${1:-build}
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     cat >&2 <<MSG
 No display found (neither DISPLAY nor WAYLAND_DISPLAY is set), so the window cannot be shown.
-The tool is built in $build/. To start it on this machine under a virtual X server:
-    sudo apt-get install xvfb && xvfb-run -a make run
+The tool is built in $build/. To start it on this machine under a virtual X server (make run has
+installed xvfb):
+    xvfb-run -a make run
 or run it from a desktop session (or over ssh -X).
 MSG
     exit 2

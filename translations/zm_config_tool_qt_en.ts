@@ -1,4 +1,5 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="ru_RU">
 <context>
     <name>BLECommandDialog</name>
@@ -765,11 +766,11 @@ changes</translation>
     </message>
     <message>
         <source>Настройки датчика уже совпадают с профилем</source>
-        <translation>The sensor's settings already match the profile</translation>
+        <translation>The sensor&apos;s settings already match the profile</translation>
     </message>
     <message>
         <source>Настройки датчика изменились, в датчик ничего не записано</source>
-        <translation>The sensor's settings have changed, nothing was written to the sensor</translation>
+        <translation>The sensor&apos;s settings have changed, nothing was written to the sensor</translation>
     </message>
 </context>
 <context>
@@ -952,8 +953,8 @@ changes</translation>
         <translation>No tracker data server address is set: set it in the file %1, group [Laser], key tracker_url (for example, http://tracker.example:8080)</translation>
     </message>
     <message>
-        <source>Адрес сервера данных трекеров "%1" (файл %2, группа [Laser], ключ tracker_url) не подходит: нужен адрес вида http://сервер:порт</source>
-        <translation>The tracker data server address "%1" (file %2, group [Laser], key tracker_url) is not usable: an address like http://server:port is needed</translation>
+        <source>Адрес сервера данных трекеров &quot;%1&quot; (файл %2, группа [Laser], ключ tracker_url) не подходит: нужен адрес вида http://сервер:порт</source>
+        <translation>The tracker data server address &quot;%1&quot; (file %2, group [Laser], key tracker_url) is not usable: an address like http://server:port is needed</translation>
     </message>
     <message>
         <source>Сервер данных трекеров не ответил за %1 с</source>
@@ -961,7 +962,7 @@ changes</translation>
     </message>
     <message>
         <source>Ответ сервера данных трекеров длиннее %1 байт</source>
-        <translation>The tracker data server's reply is longer than %1 bytes</translation>
+        <translation>The tracker data server&apos;s reply is longer than %1 bytes</translation>
     </message>
     <message>
         <source>Запрошенные данные и сохраненные данные не соответствуют друг другу</source>
@@ -1499,16 +1500,16 @@ changes</translation>
         <translation>The file is too large for a calibration table</translation>
     </message>
     <message>
-        <source>ожидаются два значения (показания и объем) через ";" или ","</source>
-        <translation>two values (reading and volume) separated by ";" or "," are expected</translation>
+        <source>ожидаются два значения (показания и объем) через &quot;;&quot; или &quot;,&quot;</source>
+        <translation>two values (reading and volume) separated by &quot;;&quot; or &quot;,&quot; are expected</translation>
     </message>
     <message>
-        <source>показания "%1" не целое число от 0 до %2</source>
-        <translation>reading "%1" is not a whole number from 0 to %2</translation>
+        <source>показания &quot;%1&quot; не целое число от 0 до %2</source>
+        <translation>reading &quot;%1&quot; is not a whole number from 0 to %2</translation>
     </message>
     <message>
-        <source>объем "%1" не целое число от 0 до %2</source>
-        <translation>volume "%1" is not a whole number from 0 to %2</translation>
+        <source>объем &quot;%1&quot; не целое число от 0 до %2</source>
+        <translation>volume &quot;%1&quot; is not a whole number from 0 to %2</translation>
     </message>
     <message>
         <source>показания %1 уже есть в строке %2</source>
@@ -1573,11 +1574,11 @@ changes</translation>
     </message>
     <message>
         <source>Таблица в файле совпадает с таблицей датчика</source>
-        <translation>The table in the file matches the sensor's table</translation>
+        <translation>The table in the file matches the sensor&apos;s table</translation>
     </message>
     <message>
         <source>Калибровочная таблица датчика изменилась, в датчик ничего не записано</source>
-        <translation>The sensor's calibration table has changed, nothing was written to the sensor</translation>
+        <translation>The sensor&apos;s calibration table has changed, nothing was written to the sensor</translation>
     </message>
 </context>
 <context>

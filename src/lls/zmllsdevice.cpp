@@ -1,5 +1,6 @@
 #include "lls/zmllsdevice.h"
 
+#include "common/bytes.h"
 #include "common/clock.h"
 #include "common/prompts.h"
 #include "firmware/fwsender.h"
@@ -12,6 +13,51 @@
 #include <QDebug>
 #include <QProgressDialog>
 #include <QTabBar>
+#include <algorithm>
+
+namespace {
+// The calibration-table commands: what they do depends on the table they find.
+bool is_table_command(const t_lls_cmd& c) {
+    return !c.is_read && (c.idx == zm::LLS_P_ADD_CT_REC_CMD || c.idx == zm::LLS_P_REMOVE_CT_REC_CMD);
+}
+
+// What a table read-back says: record count, then the two parts.
+constexpr uint8_t kTableParams[3] = {zm::LLS_P_REC_NUM, zm::LLS_P_CT_PART1, zm::LLS_P_CT_PART2};
+
+bool same_records(const QVector<zm::t_ct_record>& a, const QVector<zm::t_ct_record>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const zm::t_ct_record& x, const zm::t_ct_record& y) {
+                          return x.value == y.value && x.volume == y.volume;
+                      });
+}
+
+enum class TableOutcome { Done, NotDone, Unknown };
+
+// An add took effect when the table holds its record; a remove when the table is no longer the one it
+// was sent to. Without the table before, a remove cannot be judged and is not repeated.
+TableOutcome table_outcome(const t_lls_cmd& c, const QVector<zm::t_ct_record>& after) {
+    if (c.idx == zm::LLS_P_ADD_CT_REC_CMD) {
+        const uint16_t value = zm::get_u16(c.value), volume = zm::get_u16(c.value + 2);
+        for (const zm::t_ct_record& r : after)
+            if (r.value == value && r.volume == volume)
+                return TableOutcome::Done;
+        return TableOutcome::NotDone;
+    }
+    if (!c.table_known)
+        return TableOutcome::Unknown;
+    return same_records(after, c.table_before) ? TableOutcome::NotDone : TableOutcome::Done;
+}
+} // namespace
+
+QVector<zm::t_ct_record> ZMLLSDevice::t_table_seen::records() const {
+    QVector<zm::t_ct_record> out;
+    for (int p = 0; p < 2; ++p)
+        if (part_known[p])
+            for (const zm::t_ct_record& r : part[p])
+                if (!r.empty())
+                    out << r;
+    return out;
+}
 
 ZMLLSDevice::ZMLLSDevice(QWidget* parent)
     : ZMLLSBaseDevice(parent), ui(std::make_unique<Ui::ZMLLSDeviceForm>()) {
@@ -110,6 +156,11 @@ void ZMLLSDevice::on_idle_tick() {
 }
 
 void ZMLLSDevice::send_queued_command() {
+    // A table command settled without a send leaves this tick's send to the next entry.
+    while (!cmd_queue.isEmpty() && !table_command_may_send()) {
+    }
+    if (cmd_queue.isEmpty())
+        return;
     // A copy: a transport that answered at once could acknowledge (and remove) the entry during the send.
     const t_lls_cmd c = cmd_queue.first();
     cmd_queue.first().retries = c.retries + 1;
@@ -133,6 +184,79 @@ void ZMLLSDevice::send_queued_command() {
         pv.changed = c.changed;
         send_lls_write_param(c.address, pv);
     }
+}
+
+bool ZMLLSDevice::table_command_may_send() {
+    t_lls_cmd& c = cmd_queue.first();
+    if (!is_table_command(c))
+        return true;
+    const t_table_seen seen = table_seen.value(c.address);
+    if (c.retries == 0) {
+        c.table_known = seen.part_known[0] && seen.part_known[1];
+        c.table_before = seen.records();
+        return true;
+    }
+    const QString what = QString::number(c.idx) + " to " + QString::number(c.address);
+    if (!c.checking) {
+        // The reply was lost: the sensor may or may not have done it. Ask the table first.
+        qDebug().noquote() << "LLS no reply to table command " + what + "; reading the table back";
+        c.checking = true;
+        std::copy(std::begin(seen.reads), std::end(seen.reads), c.reads_at_check);
+        const uint8_t address = c.address;
+        for (int k = 2; k >= 0; --k) {
+            t_lls_cmd read;
+            read.address = address;
+            read.is_read = true;
+            read.idx = kTableParams[k];
+            cmd_queue.prepend(read);
+        }
+        return false;
+    }
+    c.checking = false;
+    for (int k = 0; k < 3; ++k) {
+        if (seen.reads[k] == c.reads_at_check[k]) {
+            // The read-back itself failed (and said so); without it a repeat would be blind.
+            qDebug().noquote() << "LLS table not read back; table command " + what + " not repeated";
+            cmd_queue.removeFirst();
+            return false;
+        }
+    }
+    const QVector<zm::t_ct_record> after = seen.records();
+    TableOutcome outcome = table_outcome(c, after);
+    if (seen.rec_num != after.size())
+        outcome = TableOutcome::Unknown; // the count and the parts disagree: trust neither
+    switch (outcome) {
+    case TableOutcome::NotDone:
+        qDebug().noquote() << "LLS table command " + what + " did not take effect; sending it again";
+        return true;
+    case TableOutcome::Done:
+        qDebug().noquote() << "LLS table command " + what + " took effect; its reply was lost";
+        break;
+    case TableOutcome::Unknown:
+        qDebug().noquote() << "LLS table command " + what + ": effect unknown, not repeated";
+        break;
+    }
+    cmd_queue.removeFirst();
+    return false;
+}
+
+void ZMLLSDevice::note_table_reply(uint8_t address, const t_lls_data_read_reply& reply, int len) {
+    t_param_value pv;
+    uint8_t status = 0;
+    if (zm::decode_lls_param_reply(reply.raw, len, &pv, &status) != zm::ParamReply::Ok)
+        return;
+    const auto* at = std::find(std::begin(kTableParams), std::end(kTableParams), pv.idx);
+    if (at == std::end(kTableParams))
+        return;
+    const int k = static_cast<int>(at - std::begin(kTableParams));
+    t_table_seen& seen = table_seen[address];
+    if (k == 0) {
+        seen.rec_num = static_cast<int>(pv.number());
+    } else {
+        zm::decode_ct_part(pv, seen.part[k - 1]);
+        seen.part_known[k - 1] = true;
+    }
+    ++seen.reads[k];
 }
 
 void ZMLLSDevice::lls_poll(bool after_param_reply) {
@@ -232,6 +356,8 @@ void ZMLLSDevice::retarget_queue(uint8_t from, uint8_t to) {
     for (t_lls_cmd& c : cmd_queue)
         if (c.address == from)
             c.address = to;
+    if (table_seen.contains(from))
+        table_seen.insert(to, table_seen.take(from));
 }
 
 void ZMLLSDevice::on_lls_data_received(t_lls_data_read_reply* lls_data, uint8_t data_len) {
@@ -243,6 +369,7 @@ void ZMLLSDevice::on_lls_data_received(t_lls_data_read_reply* lls_data, uint8_t 
     if (lls_data->cmd() == zm::LLS_CMD_PARAM && data_len > zm::LLS_PARAM_IDX_OFS) {
         if (lls_data->raw[zm::LLS_PARAM_IDX_OFS] == inflight_idx)
             inflight_idx = -1;
+        note_table_reply(lls_data->address(), *lls_data, data_len);
         lls_poll(true);
         ack_queued_commands(lls_data->address(), lls_data->raw[zm::LLS_PARAM_IDX_OFS]);
     }

@@ -5,8 +5,10 @@
 #include "lls/llsprotocol.h"
 #include "lls/zmllsbasedevice.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QVector>
 #include <memory>
 
 class LLSTab;
@@ -26,6 +28,13 @@ struct t_lls_cmd {
     QString pin;
     uint8_t changed = 0;
     int retries = 0;
+    // Adding or removing a calibration record changes what the next one means, so one whose reply was
+    // lost is sent again only after the table read back shows it did not take effect. The table as it
+    // was at the first send, and whether the read-back is under way (with the reads counted at its start).
+    bool table_known = false;
+    QVector<zm::t_ct_record> table_before;
+    bool checking = false;
+    quint32 reads_at_check[3] = {};
 };
 
 class ZMLLSDevice : public ZMLLSBaseDevice {
@@ -66,6 +75,10 @@ class ZMLLSDevice : public ZMLLSBaseDevice {
     void ack_queued_commands(uint8_t address, uint8_t idx);
     // Queued work for a sensor that has just taken a new address follows it there.
     void retarget_queue(uint8_t from, uint8_t to);
+    // A calibration-table command at the head whose reply did not come: starts the read-back, or
+    // settles it. True when the head is ready to be sent (again); false when the queue changed instead.
+    bool table_command_may_send();
+    void note_table_reply(uint8_t address, const t_lls_data_read_reply& reply, int len);
     // Sends the image as header and data messages; false (with the reason) when it did not go out whole.
     bool run_fw_transfer(const QByteArray& image, QString* error);
 
@@ -76,6 +89,16 @@ class ZMLLSDevice : public ZMLLSBaseDevice {
     // an entry leaves when the sensor acknowledges it or after MAX_SENDS sends.
     QList<t_lls_cmd> cmd_queue;
     int saved_tab_index = -1;
+    // Each sensor's calibration table as last read: record count, both parts, and how many replies of
+    // each came so far (a read-back is complete when all three came after it started).
+    struct t_table_seen {
+        int rec_num = -1;
+        bool part_known[2] = {};
+        zm::t_ct_record part[2][zm::LLS_CT_RECORDS_PER_PART];
+        quint32 reads[3] = {};
+        QVector<zm::t_ct_record> records() const;
+    };
+    QHash<uint8_t, t_table_seen> table_seen;
     // The parameter read on its way: the tick must not ask again while its reply can still come, or two
     // replies would share the line.
     int inflight_idx = -1;

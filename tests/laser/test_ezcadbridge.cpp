@@ -2,6 +2,7 @@
 #include "support/test_registry.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 
 class EzCadBridgeTest : public QObject {
@@ -136,14 +137,20 @@ class EzCadBridgeTest : public QObject {
             << QByteArray(R"({"status":"OK","message":"upper"})") << false << "upper" << QString();
         QTest::newRow("not an object")
             << QByteArray("[1,2]") << false << "Incorrect server response" << QString();
-        QTest::newRow("not JSON") << QByteArray("<html>") << false << "illegal value" << QString();
-        QTest::newRow("empty body") << QByteArray() << false << "illegal value" << QString();
+        QTest::newRow("not JSON") << QByteArray("<html>") << false << "<json error>" << QString();
+        QTest::newRow("empty body") << QByteArray() << false << "<json error>" << QString();
     }
     void replies() {
         QFETCH(QByteArray, body);
         QFETCH(bool, ok);
         QFETCH(QString, error);
         QFETCH(QString, imei);
+        if (error == "<json error>") {
+            // Qt's own words for the failure, in whichever language its installed catalogue gives.
+            QJsonParseError parse;
+            QJsonDocument::fromJson(body, &parse);
+            error = parse.errorString();
+        }
         QJsonObject data;
         QString err;
         QCOMPARE(zm::check_tracker_reply(body, &data, &err), ok);

@@ -11,8 +11,11 @@
 
 #include <QDate>
 #include <QHash>
+#include <QJsonDocument>
 #include <QListWidget>
+#include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -34,6 +37,26 @@ const char* kSensorMacText = "66:55:44:33:22:11";
 
 bool wait_for(const std::function<bool()>& cond) {
     return QTest::qWaitFor(cond, 10000);
+}
+
+// Qt's own text for a failure of the lookup, in whichever language its installed catalogue gives: what
+// the tool shows is compared with it, and Qt's error code says which failure it is.
+QString qt_error_text(const QString& which) {
+    if (which == "<json error>") {
+        QJsonParseError parse;
+        QJsonDocument::fromJson("<html>", &parse);
+        return parse.errorString();
+    }
+    if (which != "<connection refused>")
+        return which;
+    QNetworkAccessManager net;
+    QNetworkReply* reply = net.get(QNetworkRequest(QUrl("http://127.0.0.1:1/")));
+    if (!wait_for([&] { return reply->isFinished(); }) ||
+        reply->error() != QNetworkReply::ConnectionRefusedError)
+        return QStringLiteral("(no refused connection: %1)").arg(int(reply->error()));
+    const QString text = reply->errorString();
+    delete reply;
+    return text;
 }
 
 // Plays the tracker server: answers every GET with `response`, or stays silent.
@@ -391,8 +414,9 @@ class EzCadServerTest : public QObject {
         row("url not http", "ZMD_TR_5120", "file:///etc/passwd", {}, "warning", "Laser", "ключ tracker_url");
         row("http error", "ZMD_TR_5120", "stub", HttpStub::reply(500, "Internal Server Error", "{}"),
             "warning", "Laser", "Internal Server Error");
-        row("nobody listens", "ZMD_TR_5120", "http://127.0.0.1:1", {}, "warning", "Laser", "refused");
-        row("not json", "ZMD_TR_5120", "stub", json("<html>"), "warning", "Laser", "illegal value",
+        row("nobody listens", "ZMD_TR_5120", "http://127.0.0.1:1", {}, "warning", "Laser",
+            "<connection refused>");
+        row("not json", "ZMD_TR_5120", "stub", json("<html>"), "warning", "Laser", "<json error>",
             "Get server reply: <html>");
         row("not an object", "ZMD_TR_5120", "stub", json("[1]"), "warning", "Laser",
             "Incorrect server response");
@@ -424,6 +448,7 @@ class EzCadServerTest : public QObject {
         QFETCH(QString, text);
         QFETCH(QString, debug);
         OPEN_STATION(s);
+        text = qt_error_text(text);
         HttpStub http;
         QVERIFY(http.server.isListening());
         http.response = response;

@@ -62,6 +62,48 @@ void act(QueueRig& rig, ScriptedPrompts& prompts, const QString& action) {
         QFAIL(qPrintable("unknown action " + action));
     }
 }
+// A calibration-table action with the exact record: "add 120/35" adds (120, 35), "remove 1" removes the
+// record in row 1 of the tab's table.
+void table_act(QueueRig& rig, ScriptedPrompts& prompts, const QString& action) {
+    const QStringList words = action.split(' ');
+    if (words.value(0) == "add") {
+        rig.tab->on_btn_ct_add_record_clicked();
+        auto* d = rig.dialog<CTValuesInputDialog>();
+        QVERIFY(d);
+        d->findChild<QLineEdit*>("le_dut_value")->setText(words.value(1).section('/', 0, 0));
+        d->findChild<QLineEdit*>("le_dut_volume")->setText(words.value(1).section('/', 1, 1));
+        d->accept();
+    } else {
+        auto* tw = rig.tab->findChild<QTableWidget*>("tw_calibration_table");
+        tw->selectRow(words.value(1).toInt());
+        prompts.answers << QMessageBox::Yes;
+        rig.tab->on_btn_ct_remove_record_clicked();
+    }
+}
+
+// "reply 20 x2": the replies to the next two writes of parameter 20 are lost; "request 21": the next
+// write of parameter 21 never reaches the sensor.
+void add_noise(LLSSimSensor::Line& line, const QString& noise) {
+    const QStringList words = noise.split(' ');
+    const int times = words.size() > 2 ? words[2].mid(1).toInt() : 1;
+    line.add_noise(words[0] == "reply" ? LLSSimSensor::Line::Loss::Reply : LLSSimSensor::Line::Loss::Request,
+                   uint8_t(words[1].toInt()), times);
+}
+
+QString sensor_table(LLSSimSensor& s) {
+    QStringList out;
+    for (const zm::t_ct_record& r : s.ct_records())
+        out << QString("%1/%2").arg(r.value).arg(r.volume);
+    return out.join(' ');
+}
+
+QString shown_table(LLSTab* tab) {
+    auto* tw = tab->findChild<QTableWidget*>("tw_calibration_table");
+    QStringList out;
+    for (int r = 0; r < tw->rowCount(); ++r)
+        out << tw->item(r, 0)->text() + "/" + tw->item(r, 1)->text();
+    return out.join(' ');
+}
 } // namespace
 
 class LLSQueueTest : public QObject {
@@ -119,6 +161,70 @@ class LLSQueueTest : public QObject {
         // and the tab shows the sensor's table, not a stale one.
         QCOMPARE(rig.tab->findChild<QTableWidget*>("tw_calibration_table")->rowCount(),
                  records_before + adds - removes);
+    }
+
+    // A calibration-table command whose reply was lost is sent again only when the table read back shows
+    // it did not take effect; the sensor ends with exactly the table the technician asked for. The
+    // simulated sensor starts with 0/0 1024/60 2048/125 3072/190 4095/250.
+    void lost_table_reply_data() {
+        QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<QStringList>("noise");
+        QTest::addColumn<QStringList>("frames");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("boxes");
+        const QStringList reread{"R7@5", "R8@5"};
+        const QStringList readback{"R6@5", "R7@5", "R8@5"};
+        QTest::newRow("lost reply to an add") << QStringList{"add 120/35"} << QStringList{"reply 20"}
+                                              << QStringList{"W20@5"} + readback + reread
+                                              << "0/0 120/35 1024/60 2048/125 3072/190 4095/250" << 0;
+        QTest::newRow("lost reply to a remove")
+            << QStringList{"remove 1"} << QStringList{"reply 21"} << QStringList{"W21@5"} + readback + reread
+            << "0/0 2048/125 3072/190 4095/250" << 0;
+        QTest::newRow("lost replies to an add and then a remove")
+            << QStringList{"add 120/35", "remove 2"} << QStringList{"reply 20", "reply 21"}
+            << QStringList{"W20@5"} + readback + reread + QStringList{"W21@5"} + readback + reread
+            << "0/0 120/35 2048/125 3072/190 4095/250" << 0;
+        QTest::newRow("replies to two removes lost")
+            << QStringList{"remove 1", "remove 1"} << QStringList{"reply 21 x2"}
+            << QStringList{"W21@5"} + readback + reread + QStringList{"W21@5"} + readback + reread
+            << "0/0 3072/190 4095/250" << 0;
+        QTest::newRow("add not heard, then its reply lost")
+            << QStringList{"add 120/35"} << QStringList{"request 20", "reply 20"}
+            << QStringList{"W20@5"} + readback + QStringList{"W20@5"} + readback + reread
+            << "0/0 120/35 1024/60 2048/125 3072/190 4095/250" << 0;
+        QTest::newRow("remove not heard: sent again")
+            << QStringList{"remove 1"} << QStringList{"request 21"}
+            << QStringList{"W21@5"} + readback + QStringList{"W21@5"} + reread
+            << "0/0 2048/125 3072/190 4095/250" << 0;
+        QStringList never;
+        for (int i = 0; i < 10; ++i)
+            never << QStringList{"W21@5"} + readback;
+        QTest::newRow("remove never heard: ten sends, then the error")
+            << QStringList{"remove 1"} << QStringList{"request 21 x10"} << never + reread
+            << "0/0 1024/60 2048/125 3072/190 4095/250" << 1;
+    }
+    void lost_table_reply() {
+        QFETCH(QStringList, actions);
+        QFETCH(QStringList, noise);
+        QFETCH(QStringList, frames);
+        QFETCH(QString, table);
+        QFETCH(int, boxes);
+        ScriptedPrompts prompts;
+        QueueRig rig;
+        for (const QString& n : noise)
+            add_noise(rig.line, n);
+        rig.recording = true;
+        for (const QString& a : actions) {
+            table_act(rig, prompts, a);
+            rig.settle();
+        }
+        QCOMPARE(rig.sent, frames);
+        QVERIFY(rig.form.queue().isEmpty());
+        QCOMPARE(sensor_table(rig.line.sensors().front()), table);
+        QCOMPARE(shown_table(rig.tab), table);
+        QCOMPARE(prompts.count("critical"), boxes);
+        if (boxes)
+            QCOMPARE(prompts.calls.last().text, QString("Ошибка отправки команды на датчик 5"));
     }
 
     // After a calibration the tab learns the sensor's new flags without re-identifying it.

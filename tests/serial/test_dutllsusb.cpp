@@ -1,8 +1,11 @@
+#include "common/clock.h"
 #include "devices/zmdeviceholder.h"
+#include "link/tcbaseexchanger.h"
 #include "lls/dutllsonusbrs485adapter.h"
 #include "lls/llstab.h"
 #include "lls/serialsetupdialog.h"
 #include "lls/zmllsdevice.h"
+#include "simlib/llssimsensor.h"
 #include "support/log_capture.h"
 #include "support/ptypair.h"
 #include "support/scripted_prompts.h"
@@ -15,6 +18,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace zmtest;
@@ -134,6 +138,72 @@ class DutLLSOnUSBTest : public QObject {
             if (l.startsWith("LLS packet len excced"))
                 gets << l.section("get: ", 1);
         QCOMPARE(gets, (QStringList{"255", "255", "90"}));
+    }
+
+    // On the serial converter too, a calibration record whose remove lost its reply on the line is not
+    // removed again: the table read back shows it gone. The test plays the sensor on the terminal.
+    void lost_table_reply_over_serial() {
+        zm::testing::use_manual_clock();
+        PtyPair pty;
+        QVERIFY(pty.ok());
+        LLSSimSensor::Line line{{4}};
+        line.add_noise(LLSSimSensor::Line::Loss::Reply, zm::LLS_P_REMOVE_CT_REC_CMD);
+        int removes = 0;
+        Technician t;
+        t.port = pty.slave_path;
+        bool checked = false;
+        t.with_form = [&](ZMLLSDevice* form) {
+            int delivered = 0; // reply bytes the form's port has read
+            connect(form->exchanger(), &tcBaseExchanger::SensorData, this,
+                    [&](const QByteArray& d) { delivered += d.size(); });
+            // Answers what the form wrote until it writes nothing more; each reply is read by the form
+            // (which may write the next request at once) before the terminal is looked at again.
+            auto serve = [&] {
+                while (pty.wait_readable(20)) {
+                    QList<LLSSimSensor::Line::Exchange> seen;
+                    const QByteArray replies = line.feed(pty.take(), zm::now_ms(), &seen);
+                    for (const auto& x : seen)
+                        if (x.request.size() == zm::LLS_PARAM_FRAME_LEN &&
+                            x.request[zm::LLS_PARAM_OP_OFS] == zm::LLS_OP_WRITE &&
+                            uint8_t(x.request[zm::LLS_PARAM_IDX_OFS]) == zm::LLS_P_REMOVE_CT_REC_CMD)
+                            ++removes;
+                    if (replies.isEmpty())
+                        continue;
+                    const int want = delivered + replies.size();
+                    pty.write(replies);
+                    QTRY_VERIFY_WITH_TIMEOUT(delivered >= want, 5000);
+                }
+            };
+            auto ticks = [&](int n) {
+                for (int i = 0; i < n; ++i) {
+                    zm::testing::advance_clock(500);
+                    form->on_idle_inner();
+                    serve();
+                }
+            };
+            serve();
+            ticks(10);
+            LLSTab* tab = form->tabs().value(0);
+            QCOMPARE(int(tab->params.size()), 26);
+            auto* tw = tab->findChild<QTableWidget*>("tw_calibration_table");
+            tw->selectRow(1);
+            t.prompts.answers << QMessageBox::Yes;
+            tab->on_btn_ct_remove_record_clicked();
+            ticks(20);
+            QVERIFY(form->queue().isEmpty());
+            QCOMPARE(removes, 1);
+            QStringList table;
+            for (const zm::t_ct_record& r : line.sensors().front().ct_records())
+                table << QString("%1/%2").arg(r.value).arg(r.volume);
+            QCOMPARE(table.join(' '), QString("0/0 2048/125 3072/190 4095/250"));
+            QCOMPARE(tw->rowCount(), 4);
+            checked = true;
+        };
+        DUTLLSOnUSBRS485Adapter c;
+        const bool ran = c.run(nullptr);
+        zm::testing::use_real_clock();
+        QVERIFY(ran);
+        QVERIFY(checked);
     }
 
     // The simulator program on a pseudo-terminal, the serial transport and the LLS form on a real port.

@@ -5,6 +5,10 @@
 #include "support/ptypair.h"
 #include "support/test_registry.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSocketNotifier>
 #include <QTest>
@@ -350,6 +354,77 @@ class LLSSimSensorTest : public QObject {
         QTRY_COMPARE(got.size(), 48);
         QCOMPARE(reply_value(got).number(), 1500);
         QCOMPARE(line.sensors().front().param(zm::LLS_P_SENSOR_LEN).number(), 1500);
+    }
+
+    // The simulator program's options: a path given for the link belongs to the user unless it is a
+    // link to a pseudo-terminal; a bad PIN is refused before anything is made.
+    void program_refusals_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("prepare"); // "file": notes.txt holds "keep"; "link": a link to it
+        QTest::addColumn<QString>("message");
+        QTest::newRow("regular file") << QStringList{"-l", "notes.txt"} << "file"
+                                      << "notes.txt exists and is not a link to a pseudo-terminal";
+        QTest::newRow("link to a file") << QStringList{"-l", "port"} << "link"
+                                        << "port exists and is not a link to a pseudo-terminal";
+        QTest::newRow("directory missing") << QStringList{"-l", "no/such/dir"} << ""
+                                           << "Cannot create the link no/such/dir: No such file or directory";
+        QTest::newRow("PIN not digits") << QStringList{"-p", "abc", "-l", "notes.txt"} << "file"
+                                        << "Bad PIN: abc (1 to 8 digits expected)";
+    }
+    void program_refusals() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, prepare);
+        QFETCH(QString, message);
+        QFile::remove("notes.txt");
+        QFile::remove("port");
+        if (!prepare.isEmpty()) {
+            QFile f("notes.txt");
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("keep\n");
+        }
+        if (prepare == "link")
+            QVERIFY(QFile::link("notes.txt", "port"));
+        QProcess sim;
+        sim.start(QString(ZM_BINARY_DIR) + "/lls_sensor_sim", args);
+        QVERIFY(sim.waitForFinished(10000));
+        QVERIFY(sim.exitCode() != 0);
+        QVERIFY2(sim.readAllStandardError().contains(message.toUtf8()), qPrintable(message));
+        QVERIFY(sim.readAllStandardOutput().isEmpty()); // no terminal was offered
+        if (!prepare.isEmpty()) {
+            QFile f("notes.txt");
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("keep\n"));
+        }
+        if (prepare == "link")
+            QCOMPARE(QFileInfo("port").symLinkTarget(), QFileInfo("notes.txt").absoluteFilePath());
+    }
+
+    // A link left by an earlier run is replaced; at exit the simulator takes away only its own link.
+    void program_link_lifecycle_data() {
+        QTest::addColumn<bool>("user_replaces_it");
+        QTest::newRow("own link removed at exit") << false;
+        QTest::newRow("user's file kept at exit") << true;
+    }
+    void program_link_lifecycle() {
+        QFETCH(bool, user_replaces_it);
+        QFile::remove("port");
+        QVERIFY(QFile::link("/dev/pts/9999", "port")); // stale: no such terminal
+        QProcess sim;
+        sim.start(QString(ZM_BINARY_DIR) + "/lls_sensor_sim", {"-l", "port"});
+        QVERIFY2(sim.waitForReadyRead(10000), "the simulator did not print its terminal");
+        const QString terminal = QString::fromLocal8Bit(sim.readLine()).trimmed();
+        QVERIFY(terminal.startsWith("/dev/pts/"));
+        QCOMPARE(QFileInfo("port").symLinkTarget(), terminal);
+        if (user_replaces_it) {
+            QVERIFY(QFile::remove("port"));
+            QFile f("port");
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("mine");
+        }
+        sim.terminate();
+        QVERIFY(sim.waitForFinished(5000));
+        QCOMPARE(sim.exitCode(), 0);
+        QCOMPARE(QFileInfo::exists("port"), user_replaces_it);
     }
 };
 ZM_TEST(LLSSimSensorTest)

@@ -3,10 +3,10 @@
 #include "common/clock.h"
 #include "lls/llsprotocol.h"
 #include "simlib/llssimsensor.h"
+#include "simlib/ptylink.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 #include <QSocketNotifier>
 #include <QTextStream>
 
@@ -40,6 +40,16 @@ bool parse_address(const QString& text, uint8_t* out) {
     if (!ok || v < 1 || v > 254)
         return false;
     *out = static_cast<uint8_t>(v);
+    return true;
+}
+
+// A sensor PIN as the sensors' own default is: one to eight digits.
+bool valid_pin(const QString& pin) {
+    if (pin.isEmpty() || pin.size() > 8)
+        return false;
+    for (const QChar c : pin)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
     return true;
 }
 
@@ -95,7 +105,9 @@ int main(int argc, char** argv) {
                                      QStringLiteral("pin"), QString::fromLatin1(LLSSimSensor::DEFAULT_PIN));
     const QCommandLineOption link_opt(
         {QStringLiteral("l"), QStringLiteral("link")},
-        QStringLiteral("Also make a symbolic link with this path to the terminal (removed on exit)."),
+        QStringLiteral(
+            "Also make a symbolic link with this path to the terminal (removed on exit). An existing "
+            "path is refused unless it is a symbolic link to a pseudo-terminal."),
         QStringLiteral("path"));
     const QCommandLineOption verbose_opt({QStringLiteral("v"), QStringLiteral("verbose")},
                                          QStringLiteral("Print every request and its answer on stderr."));
@@ -116,6 +128,10 @@ int main(int argc, char** argv) {
     }
     if (addresses.isEmpty())
         addresses << 1;
+    if (!valid_pin(parser.value(pin_opt))) {
+        err() << "Bad PIN: " << parser.value(pin_opt) << " (1 to 8 digits expected)\n";
+        return 2;
+    }
     LLSSimSensor::Line line(addresses, parser.value(pin_opt));
     const bool verbose = parser.isSet(verbose_opt);
 
@@ -140,12 +156,10 @@ int main(int argc, char** argv) {
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
 
     const QString link = parser.value(link_opt);
-    if (!link.isEmpty()) {
-        QFile::remove(link);
-        if (!QFile::link(slave_path, link)) {
-            err() << "Cannot create the link " << link << "\n";
-            return 1;
-        }
+    QString link_error;
+    if (!link.isEmpty() && !make_pty_link(link, slave_path, &link_error)) {
+        err() << link_error << "\n";
+        return 1;
     }
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signal_pipe) != 0)
@@ -196,7 +210,7 @@ int main(int argc, char** argv) {
 
     const int rc = app.exec();
     if (!link.isEmpty())
-        QFile::remove(link);
+        remove_pty_link(link, slave_path);
     ::close(slave);
     ::close(master);
     return rc;

@@ -347,11 +347,34 @@ QByteArray LLSSimSensor::Line::feed(const QByteArray& bytes, qint64 now_ms, QLis
         }
         const QByteArray frame = m_pending.left(need);
         m_pending.remove(0, need);
+        const Noise* noise = take_noise(frame);
         LLSSimSensor* s = sensor(static_cast<uint8_t>(frame[1]));
-        const QByteArray reply = s ? s->handle_request(frame, now_ms) : QByteArray();
+        QByteArray reply;
+        if (s && !(noise && noise->what == Loss::Request))
+            reply = s->handle_request(frame, now_ms);
+        if (noise)
+            reply.clear();
         replies += reply;
         if (exchanges)
             exchanges->append({frame, reply});
     }
     return replies;
+}
+
+void LLSSimSensor::Line::add_noise(Loss what, uint8_t idx, int times) {
+    if (times > 0)
+        m_noise.push_back({what, idx, times});
+}
+
+const LLSSimSensor::Line::Noise* LLSSimSensor::Line::take_noise(const QByteArray& frame) {
+    if (frame.size() != zm::LLS_PARAM_FRAME_LEN || frame[zm::LLS_PARAM_OP_OFS] != zm::LLS_OP_WRITE)
+        return nullptr;
+    const auto idx = static_cast<uint8_t>(frame[zm::LLS_PARAM_IDX_OFS]);
+    for (Noise& n : m_noise) {
+        if (n.times > 0 && n.idx == idx) {
+            --n.times;
+            return &n;
+        }
+    }
+    return nullptr;
 }

@@ -74,8 +74,22 @@ class LLSSimSensor::Line {
     // Request frames dropped for a bad CRC or an unknown command since the start.
     int dropped() const { return m_dropped; }
 
+    // A burst of noise on the line, hitting the next `times` writes of parameter idx: Request loses the
+    // frame before any sensor hears it; Reply lets the sensor carry the write out and loses its answer.
+    enum class Loss { Request, Reply };
+    void add_noise(Loss what, uint8_t idx, int times = 1);
+
   private:
+    struct Noise {
+        Loss what;
+        uint8_t idx;
+        int times;
+    };
+    // The loss the next frame suffers, if any (and one fewer of it to come).
+    const Noise* take_noise(const QByteArray& frame);
+
     std::vector<LLSSimSensor> m_sensors;
+    std::vector<Noise> m_noise;
     QByteArray m_pending;
     qint64 m_last_rx = -1;
     int m_dropped = 0;
