@@ -1669,12 +1669,12 @@ changes</translation>
 <context>
     <name>zm::ezcadbridge</name>
     <message>
-        <source>Поле "%1" ответа сервера трекеров длиннее %2 символов: данные не переданы в EzCad</source>
-        <translation>Field "%1" of the tracker server's reply is longer than %2 characters: nothing was passed to EzCad</translation>
+        <source>Поле &quot;%1&quot; ответа сервера трекеров длиннее %2 символов: данные не переданы в EzCad</source>
+        <translation>Field &quot;%1&quot; of the tracker server&apos;s reply is longer than %2 characters: nothing was passed to EzCad</translation>
     </message>
     <message>
-        <source>Поле "%1" ответа сервера трекеров содержит управляющие символы: данные не переданы в EzCad</source>
-        <translation>Field "%1" of the tracker server's reply holds control characters: nothing was passed to EzCad</translation>
+        <source>Поле &quot;%1&quot; ответа сервера трекеров содержит управляющие символы: данные не переданы в EzCad</source>
+        <translation>Field &quot;%1&quot; of the tracker server&apos;s reply holds control characters: nothing was passed to EzCad</translation>
     </message>
 </context>
 <context>
