@@ -106,6 +106,10 @@ bool tcBaseExchanger::pollForInput() {
     return true;
 }
 
+QString tcBaseExchanger::rx_log_text(const QByteArray& bytes) const {
+    return m_rxLogText ? m_rxLogText(bytes) : QString::fromLatin1(bytes.toHex(':'));
+}
+
 tcBaseExchanger::Pass tcBaseExchanger::loop_pass() {
     if (m_bStop || isInterruptionRequested())
         return Pass::Exit;

@@ -7,6 +7,7 @@
 #include <QWaitCondition>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 class tcBaseExchanger : public QThread {
     Q_OBJECT
@@ -26,7 +27,15 @@ class tcBaseExchanger : public QThread {
 
     bool isLinkOpen() const { return m_bLinkOpen; }
 
+    // How received bytes appear in the debug log; the protocol spoken over the link knows which of them
+    // are secret. Plain hex when unset.
+    using RxLogText = std::function<QString(const QByteArray&)>;
+    void set_rx_log_text(RxLogText f) { m_rxLogText = std::move(f); }
+    QString rx_log_text(const QByteArray& bytes) const;
+
   protected:
+    RxLogText m_rxLogText;
+
     void run() override;
     virtual bool hasIncoming();
     virtual void flushInput();

@@ -98,7 +98,7 @@ void tcSerialExchanger::on_port_ready_read() {
     if (bytes.isEmpty())
         return;
     qDebug().noquote() << "Got serial reply " + QString::number(bytes.size()) + " bytes " +
-                              QString::fromLatin1(bytes.toHex(':'));
+                              rx_log_text(bytes);
     emit SensorData(bytes);
     // While a receiver of readyRead is still running, the port takes in new bytes without signalling
     // them (a request sent from the reply handler waits for its write; a message box runs its event

@@ -4,6 +4,7 @@
 #include "common/settings.h"
 #include "devices/zmdeviceholder.h"
 #include "link/tcserialexchanger.h"
+#include "lls/llsprotocol.h"
 #include "lls/serialsetupdialog.h"
 #include "lls/zmllsdevice.h"
 
@@ -65,6 +66,7 @@ bool DUTLLSOnUSBRS485Adapter::run(QWidget* parent) {
     holder->setWindowTitle(tr("Конфигурирование ДУТ/LLS"));
     auto new_form = std::make_unique<ZMLLSDevice>();
 
+    exchanger.set_rx_log_text(zm::lls_log_hex);
     exchanger.set_port(serial_port_name, serial_port_speed);
     if (!exchanger.open_port()) {
         display_serial_setup_dialog();
@@ -88,7 +90,7 @@ bool DUTLLSOnUSBRS485Adapter::run(QWidget* parent) {
 }
 
 void DUTLLSOnUSBRS485Adapter::on_serial_data(QByteArray data) {
-    qDebug().noquote() << "Serial data on slot: " + QString::fromLatin1(data.toHex(':'));
+    qDebug().noquote() << "Serial data on slot: " + zm::lls_log_hex(data);
     if (!form)
         return;
     for (int at = 0; at < data.size(); at += MAX_PIECE) {

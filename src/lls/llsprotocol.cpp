@@ -3,6 +3,7 @@
 #include "common/bytes.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <algorithm>
 #include <cstring>
 
@@ -84,6 +85,23 @@ uint8_t crc8_dallas(const uint8_t* data, size_t len) {
         }
     }
     return crc;
+}
+
+QString lls_log_hex(const QByteArray& bytes) {
+    QStringList parts;
+    parts.reserve(bytes.size());
+    for (int i = 0; i < bytes.size(); ++i)
+        parts << QString::fromLatin1(bytes.mid(i, 1).toHex());
+    for (int i = 0; i + 2 < bytes.size(); ++i) {
+        const auto prefix = static_cast<uint8_t>(bytes[i]);
+        if ((prefix != LLS_PREFIX_REQUEST && prefix != LLS_PREFIX_REPLY) ||
+            static_cast<uint8_t>(bytes[i + 2]) != LLS_CMD_PARAM)
+            continue;
+        const int end = std::min<int>(i + LLS_PARAM_PIN_OFS + LLS_PIN_LEN, bytes.size());
+        for (int k = i + LLS_PARAM_PIN_OFS; k < end; ++k)
+            parts[k] = QStringLiteral("**");
+    }
+    return parts.join(QLatin1Char(':'));
 }
 
 bool lls_is_command(uint16_t idx) {

@@ -102,6 +102,11 @@ QString lls_param_name(int idx);
 // The 8-byte PIN field: the PIN cut to 8 characters, UTF-8, first 8 bytes, zero-padded.
 QByteArray lls_pin_field(const QString& pin);
 
+// Received bytes as the debug log shows them ("3e:01:f0:…"), with the PIN field of every parameter frame
+// that starts in them shown as "**": a sensor that echoes a write would otherwise put its PIN there. A
+// chunk that begins inside a frame is shown as it is.
+QString lls_log_hex(const QByteArray& bytes);
+
 // --- requests ---
 QByteArray build_lls_read_data(uint8_t address);
 QByteArray build_lls_read_param(uint8_t address, uint8_t idx);

@@ -54,6 +54,26 @@ class LLSProtocolTest : public QObject {
                                      "0000000000000000000000000000000000000000000000ec"));
     }
 
+    // A sensor echoing a write (or a request seen on the line) must not put the PIN into debug.log.
+    void pin_masked_in_logged_bytes_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("echoed write")
+            << QByteArray::fromHex("3e05f03634303237313533000b") << "3e:05:f0:**:**:**:**:**:**:**:**:00:0b";
+        QTest::newRow("request, cut inside the pin")
+            << QByteArray::fromHex("3105f0363430") << "31:05:f0:**:**:**";
+        QTest::newRow("after other bytes")
+            << QByteArray::fromHex("aa3e01f0313233343536373800") << "aa:3e:01:f0:**:**:**:**:**:**:**:**:00";
+        QTest::newRow("data reply untouched")
+            << QByteArray::fromHex("3e010614e803c8007a") << "3e:01:06:14:e8:03:c8:00:7a";
+        QTest::newRow("empty") << QByteArray() << "";
+    }
+    void pin_masked_in_logged_bytes() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, logged);
+        QCOMPARE(lls_log_hex(bytes), logged);
+    }
+
     void pin_field_data() {
         QTest::addColumn<QString>("pin");
         QTest::addColumn<QByteArray>("field");
