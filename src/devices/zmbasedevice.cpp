@@ -1,6 +1,7 @@
 #include "devices/zmbasedevice.h"
 
 #include "common/clock.h"
+#include "devices/zmsession.h"
 #include "link/tcbaseexchanger.h"
 
 #include <QAbstractButton>
@@ -9,7 +10,8 @@
 #include <QDebug>
 #include <QLineEdit>
 
-ZMBaseDevice::ZMBaseDevice(QWidget* parent) : QWidget(parent) {
+ZMBaseDevice::ZMBaseDevice(QWidget* parent)
+    : QWidget(parent), m_sender([this](uint8_t* packet, uint8_t len) { return send_raw(packet, len); }) {
     qDebug() << "ZMBAse device...";
     connect(&idle_timer, &QTimer::timeout, this, &ZMBaseDevice::on_idle_inner);
     idle_timer.start(REPLY_LIMIT_MS);
@@ -69,35 +71,29 @@ bool ZMBaseDevice::send_raw(uint8_t* packet, uint8_t len) {
 }
 
 bool ZMBaseDevice::send_packet(uint8_t packet_type, const uint8_t* data, uint8_t len) {
-    zm::t_bus_request req;
-    req.packet_type = packet_type;
-    req.mode = 1;
-    req.reply_wait = 200;
-    req.len = len;
-    req.data = data;
-    if (len > zm::BUS_DATA_MAX)
-        qDebug() << "Bus request too long, cut to" << zm::BUS_DATA_MAX << "bytes. Requested len:" << len;
-    zm::Packet p = zm::build_bus_request(req);
-    return send_raw(p.data(), zm::PACKET_SIZE);
+    return m_sender.send_packet(packet_type, data, len);
 }
 
 bool ZMBaseDevice::send_rs485(const uint8_t* data, uint8_t len) {
-    qDebug().noquote() << "Send rs485 request. len: " + QString::number(len);
-    return send_packet(zm::PKT_RS485_TX, data, len);
+    return m_sender.send_rs485(data, len);
 }
 
 bool ZMBaseDevice::send_rs232(const uint8_t* data, uint8_t len) {
-    return send_packet(zm::PKT_RS232_TX, data, len);
+    return m_sender.send_rs232(data, len);
 }
 
 bool ZMBaseDevice::send_ble_frame(const uint8_t* data, uint8_t len) {
-    zm::Packet p = zm::build_ble_tx_frame(data, len);
-    return send_raw(p.data(), zm::BLE_TX_FRAME_SIZE);
+    return m_sender.send_ble_frame(data, len);
 }
 
 bool ZMBaseDevice::send_can_frames(const zm::t_can_frame* frames, uint8_t param, uint8_t count) {
-    zm::Packet p = zm::build_can_tx(frames, param, count);
-    return send_raw(p.data(), zm::PACKET_SIZE);
+    return m_sender.send_can_frames(frames, param, count);
+}
+
+void ZMBaseDevice::attach_session(ZMSession* session) {
+    m_session = session;
+    if (session)
+        session->set_sender([this](uint8_t* packet, uint8_t len) { return send_raw(packet, len); });
 }
 
 void ZMBaseDevice::touch_activity() {
@@ -157,16 +153,24 @@ void ZMBaseDevice::feed_parsers(const uint8_t* data, int len) {
 }
 
 void ZMBaseDevice::on_rs485_data_received(uint8_t* data, uint8_t len) {
-    feed_parsers(data, len);
+    if (m_session)
+        m_session->on_rs485_data(data, len);
+    else
+        feed_parsers(data, len);
 }
 
 void ZMBaseDevice::on_rs232_data_received(uint8_t* data, uint8_t len) {
-    feed_parsers(data, len);
+    if (m_session)
+        m_session->on_rs232_data(data, len);
+    else
+        feed_parsers(data, len);
 }
 
 void ZMBaseDevice::on_idle_inner() {
     // The idle hook first: a form that polls renews its Modbus transaction before the expiry sees it.
     on_idle_tick();
+    if (m_session)
+        m_session->tick();
     if (modbus_parser)
         modbus_parser->expire();
     if (lls_framer)

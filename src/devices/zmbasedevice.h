@@ -3,6 +3,7 @@
 // it by type, feeds serial-bus bytes to the reply parsers its subclass switched on, and runs a 500 ms
 // idle tick. The protocols themselves live in their subsystems and reach this class through hooks.
 #include "devices/busreplyhook.h"
+#include "devices/packetsender.h"
 #include "link/adapterpacket.h"
 
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include <vector>
 
 class tcBaseExchanger;
+class ZMSession;
 struct t_lls_data_read_reply;
 
 class ZMBaseDevice : public QWidget {
@@ -26,6 +28,12 @@ class ZMBaseDevice : public QWidget {
     void set_exchanger(tcBaseExchanger* exchanger) { m_exchanger = exchanger; }
     tcBaseExchanger* exchanger() const { return m_exchanger; }
     bool link_up() const { return m_link_up; }
+
+    // The conversation this form shows, when it has one: the holder routes received packets to it, the
+    // form's tick drives it, and it sends through this form's link (so a closed form's session sends
+    // nothing). Not owned.
+    void attach_session(ZMSession* session);
+    ZMSession* session() const { return m_session; }
 
     // The holder closed: the form's code may still be on the stack behind a box or a transfer, but from
     // here on it sends nothing and its tick stops. Said once; the form is deleted later by its holder.
@@ -102,6 +110,8 @@ class ZMBaseDevice : public QWidget {
     bool m_link_up = false;
 
   private:
+    zm::PacketSender m_sender;
+    ZMSession* m_session = nullptr;
     bool m_form_closed = false;
     int m_long_operations = 0;
     void feed_parsers(const uint8_t* data, int len);

@@ -2,6 +2,7 @@
 
 #include "common/prompts.h"
 #include "devices/zmbasedevice.h"
+#include "devices/zmsession.h"
 #include "link/adapterpacket.h"
 
 #include <QDebug>
@@ -95,12 +96,17 @@ void ZMDeviceHolder::on_hid_disconnect() {
 void ZMDeviceHolder::dispatch_packet(uint8_t* packet) {
     if (!m_device || m_closed)
         return;
+    // A form that shows a conversation has it take the packets; the form hears from it by its signals.
+    ZMSession* session = m_device->session();
     switch (packet[0]) {
     case zm::PKT_CAN_RX: {
         zm::t_device_can_data can = zm::decode_can_data(packet);
         if (can.claimed > can.count)
             qDebug() << "CAN frame count" << can.claimed << "clamped to" << can.count;
-        m_device->on_can_data_received(&can);
+        if (session)
+            session->on_can_data(can);
+        else
+            m_device->on_can_data_received(&can);
         break;
     }
     case zm::PKT_RS232_RX:
@@ -109,7 +115,12 @@ void ZMDeviceHolder::dispatch_packet(uint8_t* packet) {
         if (bus.clamped)
             qDebug() << "Bus data len" << bus.claimed << "clamped to" << bus.len;
         uint8_t* data = packet + 5;
-        if (packet[0] == zm::PKT_RS485_RX)
+        const bool rs485 = packet[0] == zm::PKT_RS485_RX;
+        if (session && rs485)
+            session->on_rs485_data(data, bus.len);
+        else if (session)
+            session->on_rs232_data(data, bus.len);
+        else if (rs485)
             m_device->on_rs485_data_received(data, bus.len);
         else
             m_device->on_rs232_data_received(data, bus.len);
@@ -117,12 +128,18 @@ void ZMDeviceHolder::dispatch_packet(uint8_t* packet) {
     }
     case zm::PKT_CONFIG_VALUE: {
         zm::t_device_config_param_value v = zm::decode_config_value(packet);
-        m_device->on_config_param_value(&v);
+        if (session)
+            session->on_config_value(v);
+        else
+            m_device->on_config_param_value(&v);
         break;
     }
     case zm::PKT_BLE_RX: {
         zm::t_ble_cfg_data_struct b = zm::decode_ble_cfg(packet);
-        m_device->on_ble_data_received(&b);
+        if (session)
+            session->on_ble_data(b);
+        else
+            m_device->on_ble_data_received(&b);
         break;
     }
     default:

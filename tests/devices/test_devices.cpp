@@ -1,6 +1,7 @@
 #include "common/clock.h"
 #include "devices/zmbasedevice.h"
 #include "devices/zmdeviceholder.h"
+#include "devices/zmsession.h"
 #include "flowmeter/zmmodbusbasedevice.h"
 #include "link/tchidexchanger.h"
 #include "lls/zmllsbasedevice.h"
@@ -45,6 +46,25 @@ class RecordingForm : public ZMLLSBaseDevice {
         lls_mode = was;
     }
     void enable_lls() { lls_mode = true; }
+};
+
+// A conversation that records what reaches it and sends one bus request per tick.
+class RecordingSession : public ZMSession {
+  public:
+    QStringList calls;
+    void on_rs485_data(const uint8_t* d, int len) override {
+        calls << QString("rs485 %1 %2").arg(len).arg(d[0]);
+    }
+    void on_rs232_data(const uint8_t*, int len) override { calls << QString("rs232 %1").arg(len); }
+    void on_can_data(const zm::t_device_can_data& c) override { calls << QString("can %1").arg(c.count); }
+    void on_config_value(const zm::t_device_config_param_value& v) override {
+        calls << QString("config %1=%2").arg(v.param_id).arg(v.value);
+    }
+    void on_ble_data(const zm::t_ble_cfg_data_struct& b) override { calls << QString("ble %1").arg(b.kind); }
+    void tick() override {
+        const uint8_t req[4] = {0x31, 0x01, 0x06, 0x6C};
+        calls << QString("tick sent %1").arg(sender().send_rs485(req, 4));
+    }
 };
 
 class BusForm : public RecordingForm {
@@ -156,6 +176,35 @@ class DevicesTest : public QObject {
         QCOMPARE(form->calls, call.isEmpty() ? QStringList() : QStringList{call});
         if (!log.isEmpty())
             QVERIFY(cap.contains(log));
+    }
+
+    // A form that shows a conversation: the holder hands every packet to the conversation, never to the
+    // form, the form's tick drives it, and it sends through the form's link, so a closed form's
+    // conversation sends nothing.
+    void packets_reach_the_session() {
+        SimControl sim;
+        tcHIDExchanger ex(sim.port());
+        ex.Connect();
+        ZMDeviceHolder holder;
+        auto* form = new RecordingForm;
+        RecordingSession session;
+        form->attach_session(&session);
+        form->set_exchanger(&ex);
+        form->on_hid_connect();
+        holder.set_device(form);
+        for (QByteArray p :
+             {packet_bytes({3, 2}), packet_bytes({11, 3, 0x80, 0x25, 0, 0}), packet_bytes({14, 3}),
+              packet_bytes({6, 0, 0, 0, 2, 0x3E, 0x01}), packet_bytes({5, 0, 0, 0, 1, 0x55})})
+            holder.dispatch_packet(reinterpret_cast<uint8_t*>(p.data()));
+        uint8_t serial[2] = {0x3E, 0x07};
+        form->on_rs485_data_received(serial, 2); // the serial adapter's path
+        form->on_idle_inner();
+        holder.reject();
+        form->on_idle_inner(); // a closed form has no tick; called by hand, its session's send is refused
+        QCOMPARE(session.calls, (QStringList{"can 2", "config 3=9600", "ble 3", "rs485 2 62", "rs232 1",
+                                             "rs485 2 62", "tick sent 1", "tick sent 0"}));
+        QVERIFY(form->calls.isEmpty());
+        QCOMPARE(sim.written().size(), size_t(1));
     }
 
     void dispatch_without_form_is_silent() {
