@@ -37,7 +37,7 @@ ZMConfigTool::ZMConfigTool(std::unique_ptr<zm::HidPort> port, QWidget* parent)
     tcHIDExchanger* ex = m_exchanger.get();
     connect(ex, &tcBaseExchanger::Error, this, &ZMConfigTool::ErrorToLog);
     connect(ex, &tcBaseExchanger::Message, this, &ZMConfigTool::MessageToLog);
-    connect(ex, &tcBaseExchanger::Recieve, this, &ZMConfigTool::on_command_receive_str);
+    connect(ex, &tcBaseExchanger::Receive, this, &ZMConfigTool::on_command_receive_str);
     connect(ex, &tcBaseExchanger::CommandReady, this, &ZMConfigTool::on_command_complete);
     connect(ex, &tcBaseExchanger::ConnectResult, this, &ZMConfigTool::OnConnectResult);
     connect(ex, &tcBaseExchanger::DisconnectResult, this, &ZMConfigTool::OnDisconnectResult);

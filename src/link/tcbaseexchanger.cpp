@@ -10,7 +10,10 @@ constexpr int kMaxAttempts = 3;
 constexpr int kIdleExitCount = 21;
 } // namespace
 
-tcBaseExchanger::tcBaseExchanger(QObject* parent) : QThread(parent) {}
+tcBaseExchanger::tcBaseExchanger(QObject* parent) : QThread(parent) {
+    connect(this, &tcBaseExchanger::Receive, this, &tcBaseExchanger::Recieve);
+    connect(this, &tcBaseExchanger::ReceiveTableRows, this, &tcBaseExchanger::RecieveTableRows);
+}
 
 tcBaseExchanger::~tcBaseExchanger() {
     if (isRunning())
@@ -100,8 +103,8 @@ bool tcBaseExchanger::pollForInput() {
         m_bWaitReply = false;
         rows = m_lstRows;
     }
-    emit Recieve(reply);
-    emit RecieveTableRows(rows);
+    emit Receive(reply);
+    emit ReceiveTableRows(rows);
     emit CommandReady();
     return true;
 }

@@ -60,13 +60,17 @@ class tcBaseExchanger : public QThread {
   signals:
     void Error(QString strError);
     void Message(QString strMessage);
-    void Recieve(QString strMessage);
+    void Receive(QString strMessage);
     void SensorData(QByteArray strMessage);
-    void RecieveTableRows(QStringList strMessage);
+    void ReceiveTableRows(QStringList strMessage);
     void ReSendCommand(QString strCommand, int iTimeout);
     void CommandReady();
     void ConnectResult(bool bConnected);
     void DisconnectResult();
+    // The old, misspelt names of Receive and ReceiveTableRows, emitted with them for whoever still
+    // connects to those.
+    void Recieve(QString strMessage);
+    void RecieveTableRows(QStringList strMessage);
 
   protected:
     // Arms a command; true when it replaced (or set) the current one.

@@ -15,8 +15,8 @@ namespace {
 struct EventLog {
     QStringList events;
     void attach(tcBaseExchanger& ex) {
-        QObject::connect(&ex, &tcBaseExchanger::Recieve, [this](QString s) { events << "Recieve " + s; });
-        QObject::connect(&ex, &tcBaseExchanger::RecieveTableRows,
+        QObject::connect(&ex, &tcBaseExchanger::Receive, [this](QString s) { events << "Recieve " + s; });
+        QObject::connect(&ex, &tcBaseExchanger::ReceiveTableRows,
                          [this](QStringList rows) { events << "Rows " + rows.join('|'); });
         QObject::connect(&ex, &tcBaseExchanger::CommandReady, [this] { events << "Ready"; });
         QObject::connect(&ex, &tcBaseExchanger::Error, [this](QString s) { events << "Error " + s; });
