@@ -55,6 +55,11 @@ class LeaksIgnored {
     ~LeaksIgnored() {
         __lsan_enable();
     }
+#else
+    // Without the leak sanitizer (a plain or Release build) there is nothing to hold off; user-provided,
+    // so that the guard is not taken for an unused variable.
+    LeaksIgnored() {}
+    ~LeaksIgnored() {}
 #endif
     LeaksIgnored(const LeaksIgnored&) = delete;
     LeaksIgnored& operator=(const LeaksIgnored&) = delete;
