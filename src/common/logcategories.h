@@ -1,0 +1,13 @@
+#pragma once
+// One logging category per subsystem, so that a run can be narrowed to what is being looked at
+// (QT_LOGGING_RULES="zm.*.debug=false;zm.lls.debug=true"). Every line still goes to debug.log with the
+// same text; the category only decides whether it is written at all.
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcApp)     // zm.app: main window, holder, settings, logs
+Q_DECLARE_LOGGING_CATEGORY(lcLink)    // zm.link: HID and serial transport, adapter packets, firmware
+Q_DECLARE_LOGGING_CATEGORY(lcAdapter) // zm.adapter: adapter configuration and CAN test
+Q_DECLARE_LOGGING_CATEGORY(lcLls)     // zm.lls: LLS sensors
+Q_DECLARE_LOGGING_CATEGORY(lcBle)     // zm.ble: BLE sensors and base station
+Q_DECLARE_LOGGING_CATEGORY(lcModbus)  // zm.modbus: flow meter
+Q_DECLARE_LOGGING_CATEGORY(lcLaser)   // zm.laser: EzCad bridge and tracker lookups
