@@ -9,14 +9,23 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 #include <algorithm>
+#include <cmath>
 
 using namespace QtCharts;
 
-namespace {
-// Axis range with a little room above and below, and never an empty one.
-void fit(QValueAxis* axis, double lo, double hi) {
+std::pair<double, double> LLSLiveChart::y_range(double lo, double hi) {
     const double pad = std::max(1.0, (hi - lo) * 0.05);
-    axis->setRange(lo - pad, hi + pad);
+    const double from = std::floor(lo - pad);
+    const double steps = Y_TICKS - 1;
+    // Whole units between ticks: the span is a whole multiple of the number of tick gaps.
+    const double step = std::max(1.0, std::ceil((std::ceil(hi + pad) - from) / steps));
+    return {from, from + step * steps};
+}
+
+namespace {
+void fit(QValueAxis* axis, double lo, double hi) {
+    const auto range = LLSLiveChart::y_range(lo, hi);
+    axis->setRange(range.first, range.second);
 }
 } // namespace
 
@@ -37,8 +46,10 @@ LLSLiveChart::LLSLiveChart(QWidget* parent) : QWidget(parent) {
     m_x->setTitleText(tr("с"));
     m_y_level = new QValueAxis(chart);
     m_y_level->setLabelFormat(QStringLiteral("%d"));
+    m_y_level->setTickCount(Y_TICKS);
     m_y_frequency = new QValueAxis(chart);
     m_y_frequency->setLabelFormat(QStringLiteral("%d"));
+    m_y_frequency->setTickCount(Y_TICKS);
     chart->addAxis(m_x, Qt::AlignBottom);
     chart->addAxis(m_y_level, Qt::AlignLeft);
     chart->addAxis(m_y_frequency, Qt::AlignRight);

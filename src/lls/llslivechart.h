@@ -5,6 +5,7 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <utility>
 
 namespace QtCharts {
 class QChart;
@@ -18,6 +19,13 @@ class LLSLiveChart : public QWidget {
   public:
     // At most twice a second.
     static constexpr int DRAW_INTERVAL_MS = 500;
+    // Ticks on each value axis.
+    static constexpr int Y_TICKS = 5;
+
+    // The value axis's range for readings between lo and hi: whole numbers at its ends and at every tick,
+    // a little room around the readings, and never an empty range. The labels show whole numbers, so a
+    // range that put ticks between them would show one number twice.
+    static std::pair<double, double> y_range(double lo, double hi);
 
     explicit LLSLiveChart(QWidget* parent = nullptr);
     ~LLSLiveChart() override;

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QtCharts/QLineSeries>
+#include <cmath>
 
 using namespace lltest;
 
@@ -15,6 +16,34 @@ class LiveChartTest : public QObject {
   private slots:
     void init() { zm::testing::use_manual_clock(100000); }
     void cleanup() { zm::testing::use_real_clock(); }
+
+    // A steady level must not show one number on two ticks: every tick of the value axis is a whole
+    // number, all of them different, and the readings lie inside the range.
+    void value_axis_ticks_are_whole_and_distinct_data() {
+        QTest::addColumn<double>("lo");
+        QTest::addColumn<double>("hi");
+        QTest::newRow("steady level") << 528.0 << 528.0;
+        QTest::newRow("sub-unit wobble") << 527.6 << 528.3;
+        QTest::newRow("zero") << 0.0 << 0.0;
+        QTest::newRow("negative") << -3.5 << -1.0;
+        QTest::newRow("full scale") << 0.0 << 4095.0;
+        QTest::newRow("frequency") << 31250.0 << 31900.0;
+    }
+    void value_axis_ticks_are_whole_and_distinct() {
+        QFETCH(double, lo);
+        QFETCH(double, hi);
+        const auto [from, to] = LLSLiveChart::y_range(lo, hi);
+        QVERIFY(from < lo && to > hi);
+        const double step = (to - from) / (LLSLiveChart::Y_TICKS - 1);
+        QStringList labels;
+        for (int i = 0; i < LLSLiveChart::Y_TICKS; ++i) {
+            const double tick = from + i * step;
+            QCOMPARE(tick, std::round(tick));
+            labels << QString::asprintf("%d", int(tick));
+        }
+        QCOMPARE(labels.removeDuplicates(), 0);
+        QVERIFY2(to - from <= std::max(8.0, (hi - lo) * 1.2 + 8), qPrintable(QString::number(to - from)));
+    }
 
     // However fast the values come, the history holds the last ten minutes at one point per second, the
     // newest value of each second winning.
