@@ -6,11 +6,19 @@
 #include <QMutex>
 #include <QTime>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/spdlog.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace zm {
 namespace {
@@ -62,18 +70,37 @@ void DebugLogFile::rotate() {
 }
 
 void DebugLogFile::write(const QByteArray& line) {
+    write_lines(line);
+}
+
+void DebugLogFile::write_lines(const QByteArray& lines) {
     if (!usable())
         reopen();
-    if (file.isOpen() && size > 0 && size + line.size() > cap)
-        rotate();
-    if (!file.isOpen())
-        return; // a missing or locked file loses this line only: the next one tries again
-    const qint64 n = file.write(line);
-    if (n != line.size() || !file.flush()) {
-        file.close(); // the next line reopens it
-        return;
+    int from = 0;
+    while (from < lines.size()) {
+        // As many whole lines as the cap leaves room for (at least one, into an empty file).
+        int to = from;
+        while (to < lines.size()) {
+            int end = lines.indexOf('\n', to);
+            end = end < 0 ? lines.size() : end + 1;
+            if (size + (end - from) > cap && (to > from || size > 0))
+                break;
+            to = end;
+        }
+        if (to == from) {
+            rotate();
+            continue;
+        }
+        if (!file.isOpen())
+            return; // a missing or locked file loses these lines only: the next ones try again
+        const qint64 n = file.write(lines.constData() + from, to - from);
+        if (n != to - from || !file.flush()) {
+            file.close(); // the next write reopens it
+            return;
+        }
+        size += n;
+        from = to;
     }
-    size += n;
 }
 
 QString log_escape(const QString& text) {
@@ -113,19 +140,152 @@ QString local_time_text() {
     return QString::fromLatin1(text);
 }
 
+namespace {
+// The one debug.log of the run.
+DebugLogFile& debug_file() {
+    static DebugLogFile file;
+    return file;
+}
+QMutex g_file_mutex; // the file: the direct handler, the batch writer and a fatal message take turns
+
+class BatchedDebugLog;
+BatchedDebugLog* g_batched = nullptr;
+
+// Lines gathered for debug.log once install_debug_log() has run. A line costs a copy into a fixed buffer
+// under a lock; a thread of its own writes the buffer out every BATCH_MS. The buffer is a plain array with
+// an atomic fill mark so that a crash handler can write what it holds without taking a lock.
+class BatchedDebugLog {
+  public:
+    static constexpr int BATCH_MS = 100;
+    static constexpr size_t CAPACITY = 1 << 20;
+
+    // The file is made first, so that it is still there when this goes at exit.
+    BatchedDebugLog() : file(debug_file()), writer([this] { run(); }) {
+        // Opened now, so that a crash before the first batch still has a file to write to.
+        QMutexLocker file_lock(&g_file_mutex);
+        file.write_lines(QByteArray());
+        fd.store(file.handle());
+    }
+    ~BatchedDebugLog() {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            stopping = true;
+        }
+        cv.notify_all();
+        writer.join();
+        flush();
+        g_batched = nullptr; // what is said after this is written line by line
+    }
+
+    // Called with g_debug_mutex held.
+    void add(const QByteArray& line) {
+        std::unique_lock<std::mutex> lock(m);
+        if (filled.load() + size_t(line.size()) > CAPACITY) {
+            lock.unlock();
+            flush(); // a burst larger than the buffer is written at once rather than lost
+            lock.lock();
+        }
+        const size_t at = filled.load();
+        const size_t n = std::min(size_t(line.size()), CAPACITY - at);
+        std::memcpy(buffer + at, line.constData(), n);
+        filled.store(at + n);
+        if (at == 0)
+            cv.notify_all();
+    }
+
+    void flush() {
+        QMutexLocker file_lock(&g_file_mutex);
+        QByteArray lines;
+        {
+            std::lock_guard<std::mutex> lock(m);
+            lines = QByteArray(buffer, int(filled.load()));
+            filled.store(0);
+        }
+        if (lines.isEmpty())
+            return;
+        file.write_lines(lines);
+        fd.store(file.handle());
+    }
+
+    // From a crash signal: no lock, no allocation, only write().
+    void write_for_crash() {
+        const int to = fd.load();
+        const size_t n = filled.load();
+        if (to < 0 || n == 0)
+            return;
+        for (size_t done = 0; done < n;) {
+            const ssize_t w = ::write(to, buffer + done, n - done);
+            if (w <= 0)
+                return;
+            done += size_t(w);
+        }
+    }
+
+  private:
+    void run() {
+        std::unique_lock<std::mutex> lock(m);
+        while (!stopping) {
+            cv.wait(lock, [this] { return stopping || filled.load() > 0; });
+            if (stopping)
+                break;
+            // Gather for a moment: one write carries every line of the batch.
+            cv.wait_for(lock, std::chrono::milliseconds(BATCH_MS), [this] { return stopping; });
+            lock.unlock();
+            flush();
+            lock.lock();
+        }
+    }
+
+    DebugLogFile& file;
+    char buffer[CAPACITY];
+    std::atomic<size_t> filled{0};
+    std::atomic<int> fd{-1};
+    std::mutex m;
+    std::condition_variable cv;
+    bool stopping = false;
+    std::thread writer;
+};
+
+void on_crash_signal(int sig) {
+    if (g_batched)
+        g_batched->write_for_crash();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+} // namespace
+
 void debug_log_handler(QtMsgType type, const QMessageLogContext&, const QString& msg) {
     {
         // The worker thread logs too: one writer at a time keeps lines whole; the time is taken under the
         // same lock, so lines stay in time order.
         QMutexLocker lock(&g_debug_mutex);
-        static DebugLogFile file;
-        file.write(debug_log_line(type, local_time_text(), msg).toUtf8() + '\n');
+        const QByteArray line = debug_log_line(type, local_time_text(), msg).toUtf8() + '\n';
+        if (g_batched) {
+            g_batched->add(line);
+        } else {
+            QMutexLocker file_lock(&g_file_mutex);
+            debug_file().write(line);
+        }
     }
-    if (type == QtFatalMsg)
+    if (type == QtFatalMsg) {
+        flush_debug_log();
         std::abort();
+    }
+}
+
+void flush_debug_log() {
+    if (g_batched)
+        g_batched->flush();
 }
 
 void install_debug_log() {
+    if (!g_batched) {
+        // Lives to the end of the run; its destructor writes the last lines at exit.
+        static BatchedDebugLog batched;
+        g_batched = &batched;
+        for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
+            std::signal(sig, on_crash_signal);
+    }
     qInstallMessageHandler(debug_log_handler);
 }
 

@@ -1,11 +1,24 @@
 #include "common/applog.h"
 #include "support/test_registry.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
+#include <csignal>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
+
+namespace {
+// Set in a child process that ends by exit(): what the test harness itself leaves allocated is no fault
+// of the child's and must not change its exit status.
+bool g_no_leak_check = false;
+} // namespace
+extern "C" int __lsan_is_turned_off() {
+    return g_no_leak_check ? 1 : 0;
+}
 
 class LogsTest : public QObject {
     Q_OBJECT
@@ -93,6 +106,61 @@ class LogsTest : public QObject {
         const QString text = QString::fromUtf8(f.readAll());
         QVERIFY(text.contains(QRegularExpression(R"(\[\d\d:\d\d:\d\d\] Проверка записи)")));
         QCOMPARE(text.count("Проверка"), 1);
+    }
+
+    // Once installed, the debug log gathers lines and writes them in batches: none may be lost when the
+    // run ends, whether it returns, stops on a fatal message or dies of a crash signal. Each case runs in
+    // a child process that ends that way; its debug.log must hold every line it logged.
+    void batched_lines_survive_the_end_data() {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("signal"); // 0: a normal exit
+        QTest::newRow("exit") << "exit" << 0;
+        QTest::newRow("fatal message") << "fatal" << int(SIGABRT);
+        QTest::newRow("segmentation fault") << "segv" << int(SIGSEGV);
+        QTest::newRow("abort") << "abort" << int(SIGABRT);
+    }
+    void batched_lines_survive_the_end() {
+        QFETCH(QString, end);
+        QFETCH(int, signal);
+        const QString dir = "child-" + end;
+        QVERIFY(QDir().mkpath(dir));
+        QFile::remove("debug.log"); // a file this process has open would be taken over by the child
+        const QByteArray how = end.toLatin1();
+        const pid_t pid = fork();
+        QVERIFY(pid >= 0);
+        if (pid == 0) {
+            if (::chdir(dir.toLocal8Bit().constData()) != 0)
+                ::_exit(99);
+            zm::install_debug_log();
+            for (int i = 0; i < 1000; ++i)
+                qDebug().noquote() << "line" << i;
+            if (how == "exit") {
+                g_no_leak_check = true;
+                std::exit(0);
+            }
+            if (how == "fatal")
+                qFatal("the end");
+            if (how == "segv")
+                std::raise(SIGSEGV);
+            std::abort();
+        }
+        int status = 0;
+        QCOMPARE(waitpid(pid, &status, 0), pid);
+        if (signal == 0) {
+            QVERIFY(WIFEXITED(status));
+            QCOMPARE(WEXITSTATUS(status), 0);
+        } else {
+            QVERIFY(WIFSIGNALED(status));
+            QCOMPARE(WTERMSIG(status), signal);
+        }
+        QFile f(dir + "/debug.log");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() >= 1000, qPrintable(QString::number(lines.size())));
+        for (int i = 0; i < 1000; ++i)
+            QVERIFY2(lines[i].endsWith(QString(" Debug: line %1").arg(i)), qPrintable(lines[i]));
+        if (end == "fatal")
+            QVERIFY(lines.last().endsWith(" Fatal: the end"));
     }
 
     // The application log gains a line every two seconds without the adapter: at its cap it becomes
