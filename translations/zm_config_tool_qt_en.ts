@@ -413,6 +413,57 @@
     </message>
 </context>
 <context>
+    <name>EzCadServer</name>
+    <message>
+        <source>Запрос EzCad отброшен: %1 байт, больше %2</source>
+        <translation>EzCad request dropped: %1 bytes, more than %2</translation>
+    </message>
+    <message>
+        <source>Не выбран датчик для печати данных</source>
+        <translation>No sensor selected to print data for</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Маркировка трекеров в состоянии ПРОИЗВОДСТО не поддерживается </source>
+        <translation>Marking trackers in the PRODUCTION state is not supported </translation>
+    </message>
+    <message>
+        <source>Ошибка при обработке номера трекера: %1</source>
+        <translation>Error processing the tracker number: %1</translation>
+    </message>
+    <message>
+        <source>Запрос ждёт уже начатого запроса данных трекера %1</source>
+        <translation>The request waits for the running lookup of tracker %1</translation>
+    </message>
+    <message>
+        <source>Запрос EzCad отброшен: данных трекеров уже ждут %1 запросов</source>
+        <translation>EzCad request dropped: %1 requests already wait for tracker data</translation>
+    </message>
+    <message>
+        <source>Не задан адрес сервера данных трекеров: укажите его в файле %1, группа [Laser], ключ tracker_url (например, http://tracker.example:8080)</source>
+        <translation>No tracker data server address is set: set it in the file %1, group [Laser], key tracker_url (for example, http://tracker.example:8080)</translation>
+    </message>
+    <message>
+        <source>Адрес сервера данных трекеров &quot;%1&quot; (файл %2, группа [Laser], ключ tracker_url) не подходит: нужен адрес вида http://сервер:порт</source>
+        <translation>The tracker data server address &quot;%1&quot; (file %2, group [Laser], key tracker_url) is not usable: an address like http://server:port is needed</translation>
+    </message>
+    <message>
+        <source>Сервер данных трекеров не ответил за %1 с</source>
+        <translation>The tracker data server did not answer within %1 s</translation>
+    </message>
+    <message>
+        <source>Ответ сервера данных трекеров длиннее %1 байт</source>
+        <translation>The tracker data server&apos;s reply is longer than %1 bytes</translation>
+    </message>
+    <message>
+        <source>Запрошенные данные и сохраненные данные не соответствуют друг другу</source>
+        <translation>The requested data and the stored data do not match</translation>
+    </message>
+</context>
+<context>
     <name>LLSLiveChart</name>
     <message>
         <source>с</source>
@@ -927,54 +978,6 @@ changes</translation>
     <message>
         <source>Команда выполнена успешно. Длина данных: %1; тип данных: %2 данные: %3</source>
         <translation>Command completed. Data length: %1; data type: %2 data: %3</translation>
-    </message>
-    <message>
-        <source>Запрос EzCad отброшен: %1 байт, больше %2</source>
-        <translation>EzCad request dropped: %1 bytes, more than %2</translation>
-    </message>
-    <message>
-        <source>Не выбран датчик для печати данных</source>
-        <translation>No sensor selected to print data for</translation>
-    </message>
-    <message>
-        <source>Ошибка</source>
-        <translation>Error</translation>
-    </message>
-    <message>
-        <source>Маркировка трекеров в состоянии ПРОИЗВОДСТО не поддерживается </source>
-        <translation>Marking trackers in the PRODUCTION state is not supported </translation>
-    </message>
-    <message>
-        <source>Ошибка при обработке номера трекера: %1</source>
-        <translation>Error processing the tracker number: %1</translation>
-    </message>
-    <message>
-        <source>Не задан адрес сервера данных трекеров: укажите его в файле %1, группа [Laser], ключ tracker_url (например, http://tracker.example:8080)</source>
-        <translation>No tracker data server address is set: set it in the file %1, group [Laser], key tracker_url (for example, http://tracker.example:8080)</translation>
-    </message>
-    <message>
-        <source>Адрес сервера данных трекеров &quot;%1&quot; (файл %2, группа [Laser], ключ tracker_url) не подходит: нужен адрес вида http://сервер:порт</source>
-        <translation>The tracker data server address &quot;%1&quot; (file %2, group [Laser], key tracker_url) is not usable: an address like http://server:port is needed</translation>
-    </message>
-    <message>
-        <source>Сервер данных трекеров не ответил за %1 с</source>
-        <translation>The tracker data server did not answer within %1 s</translation>
-    </message>
-    <message>
-        <source>Ответ сервера данных трекеров длиннее %1 байт</source>
-        <translation>The tracker data server&apos;s reply is longer than %1 bytes</translation>
-    </message>
-    <message>
-        <source>Запрошенные данные и сохраненные данные не соответствуют друг другу</source>
-        <translation>The requested data and the stored data do not match</translation>
-    </message>
-    <message>
-        <source>Запрос ждёт уже начатого запроса данных трекера %1</source>
-        <translation>The request waits for the running lookup of tracker %1</translation>
-    </message>
-    <message>
-        <source>Запрос EzCad отброшен: данных трекеров уже ждут %1 запросов</source>
-        <translation>EzCad request dropped: %1 requests already wait for tracker data</translation>
     </message>
 </context>
 <context>

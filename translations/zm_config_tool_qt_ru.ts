@@ -413,6 +413,57 @@
     </message>
 </context>
 <context>
+    <name>EzCadServer</name>
+    <message>
+        <source>Запрос EzCad отброшен: %1 байт, больше %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не выбран датчик для печати данных</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Маркировка трекеров в состоянии ПРОИЗВОДСТО не поддерживается </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка при обработке номера трекера: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Запрос ждёт уже начатого запроса данных трекера %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Запрос EzCad отброшен: данных трекеров уже ждут %1 запросов</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не задан адрес сервера данных трекеров: укажите его в файле %1, группа [Laser], ключ tracker_url (например, http://tracker.example:8080)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Адрес сервера данных трекеров &quot;%1&quot; (файл %2, группа [Laser], ключ tracker_url) не подходит: нужен адрес вида http://сервер:порт</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сервер данных трекеров не ответил за %1 с</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ответ сервера данных трекеров длиннее %1 байт</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Запрошенные данные и сохраненные данные не соответствуют друг другу</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>LLSLiveChart</name>
     <message>
         <source>с</source>
@@ -923,54 +974,6 @@
     </message>
     <message>
         <source>Команда выполнена успешно. Длина данных: %1; тип данных: %2 данные: %3</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Запрос EzCad отброшен: %1 байт, больше %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Не выбран датчик для печати данных</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Ошибка</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Маркировка трекеров в состоянии ПРОИЗВОДСТО не поддерживается </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Ошибка при обработке номера трекера: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Не задан адрес сервера данных трекеров: укажите его в файле %1, группа [Laser], ключ tracker_url (например, http://tracker.example:8080)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Адрес сервера данных трекеров &quot;%1&quot; (файл %2, группа [Laser], ключ tracker_url) не подходит: нужен адрес вида http://сервер:порт</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Сервер данных трекеров не ответил за %1 с</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Ответ сервера данных трекеров длиннее %1 байт</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Запрошенные данные и сохраненные данные не соответствуют друг другу</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Запрос ждёт уже начатого запроса данных трекера %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Запрос EzCad отброшен: данных трекеров уже ждут %1 запросов</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QLabel>
 
 namespace {
 const uint32_t kPortSpeeds[] = {4800, 9600, 19200, 38400, 57600, 115200};
@@ -19,8 +20,20 @@ constexpr unsigned kAllBoxesRead = kCanBoxRead | kRs232BoxRead | kRs485BoxRead;
 } // namespace
 
 ZMConfigDevice::ZMConfigDevice(QWidget* parent)
-    : ZMBaseDevice(parent), ui(std::make_unique<Ui::ZMConfigDeviceForm>()) {
+    : ZMBaseDevice(parent), session(new AdapterConfigSession(this)),
+      ui(std::make_unique<Ui::ZMConfigDeviceForm>()) {
     ui->setupUi(this);
+    attach_session(session);
+    session->set_save_value([this](int id) { return value_for_saving(id); });
+    connect(session, &AdapterConfigSession::value_read, this, &ZMConfigDevice::apply_value);
+    connect(session, &AdapterConfigSession::read_finished, this,
+            [this] { ui->btn_save->setEnabled(all_boxes_read()); });
+    connect(session, &AdapterConfigSession::save_finished, this, [this] {
+        zm::StringToLog(tr("Данные сохранены"));
+        ui->lbl_status->setText(tr("Данные сохранены"));
+    });
+    connect(session, &AdapterConfigSession::chain_stalled, this, &ZMConfigDevice::show_stall);
+    connect(session, &AdapterConfigSession::stall_cleared, ui->lbl_status, &QLabel::clear);
     for (QComboBox* box : {ui->cb_rs485_speed, ui->cb_rs232_speed})
         for (uint32_t speed : kPortSpeeds)
             box->addItem(QString::number(speed), speed);
@@ -35,142 +48,40 @@ ZMConfigDevice::ZMConfigDevice(QWidget* parent)
 
 ZMConfigDevice::~ZMConfigDevice() = default;
 
-bool ZMConfigDevice::read_param(int id) {
-    zm::Packet p = zm::build_config_read(static_cast<uint8_t>(id));
-    return send_raw(p.data(), zm::PACKET_SIZE);
-}
-
-bool ZMConfigDevice::write_param(int id, uint32_t value) {
-    zm::Packet p = zm::build_config_write(static_cast<uint8_t>(id), value);
-    return send_raw(p.data(), zm::PACKET_SIZE);
-}
-
-bool ZMConfigDevice::value_for_saving(int id, uint32_t* value) const {
+std::optional<uint32_t> ZMConfigDevice::value_for_saving(int id) const {
     const QComboBox* box = nullptr;
     switch (id) {
-    case PARAM_CAN_SPEED:
+    case AdapterConfigSession::PARAM_CAN_SPEED:
         box = ui->cb_can_speed;
         break;
-    case PARAM_RS232_SPEED:
+    case AdapterConfigSession::PARAM_RS232_SPEED:
         box = ui->cb_rs232_speed;
         break;
-    case PARAM_RS485_SPEED:
+    case AdapterConfigSession::PARAM_RS485_SPEED:
         box = ui->cb_rs485_speed;
         break;
-    case PARAM_SAVE_MARK:
-        *value = SAVE_MARK_VALUE;
-        return true;
     default:
-        return false;
+        return std::nullopt;
     }
     bool ok = false;
-    *value = box->currentData().toUInt(&ok);
-    return ok;
+    const uint32_t value = box->currentData().toUInt(&ok);
+    return ok ? std::optional<uint32_t>(value) : std::nullopt;
 }
 
-bool ZMConfigDevice::save_param(int id) {
-    uint32_t value = 0;
-    awaiting_write = value_for_saving(id, &value);
-    written_value = value;
-    if (awaiting_write)
-        return write_param(id, value);
-    return read_param(id);
-}
-
-void ZMConfigDevice::request_current() {
-    request_time = zm::now_ms();
-    if (save_mode == 1) {
-        save_param(param_idx);
-    } else {
-        awaiting_write = false;
-        read_param(param_idx);
-    }
-}
-
-void ZMConfigDevice::on_idle_tick() {
-    if (fw_busy)
-        return;
-    // Until the adapter first answers, parameter 0 is asked every tick. A save's first write is not: an
-    // answer to a read of 0 would carry the old value, and a lost write must be noticed and sent again.
-    if (param_idx == 0 && save_mode == 0) {
-        read_param(0);
-        return;
-    }
-    check_stall();
-}
-
-void ZMConfigDevice::check_stall() {
-    if (param_idx >= PARAM_COUNT || stalled || zm::now_ms() - request_time < CHAIN_REPLY_LIMIT_MS)
-        return;
-    if (resends < CHAIN_RESENDS) {
-        ++resends;
-        qDebug().noquote() << QStringLiteral("Config param idx %1 not answered; sending again (%2 of %3)")
-                                  .arg(param_idx)
-                                  .arg(resends)
-                                  .arg(CHAIN_RESENDS);
-        request_current();
-        return;
-    }
+void ZMConfigDevice::show_stall(int param, bool saving) {
     // Given up: what was read stays on screen, and the technician is told why the rest is missing.
-    stalled = true;
-    qDebug().noquote() << "Config chain stalled at param idx: " + QString::number(param_idx);
     const QString text =
-        save_mode == 1
-            ? tr("Адаптер не ответил на запрос параметра %1. Сохранение не завершено.").arg(param_idx)
-            : tr("Адаптер не ответил на запрос параметра %1. Показаны прочитанные значения, "
-                 "сохранение недоступно.")
-                  .arg(param_idx);
+        saving ? tr("Адаптер не ответил на запрос параметра %1. Сохранение не завершено.").arg(param)
+               : tr("Адаптер не ответил на запрос параметра %1. Показаны прочитанные значения, "
+                    "сохранение недоступно.")
+                     .arg(param);
     ui->lbl_status->setText(text);
     zm::StringToLog(text);
 }
 
 void ZMConfigDevice::on_config_param_value(zm::t_device_config_param_value* config_data) {
-    if (!config_data)
-        return;
-    const int id = config_data->param_id;
-    const uint32_t value = config_data->value;
-    qDebug().noquote() << "Got config value. id: " + QString::number(id) +
-                              "; value: " + QString::number(value);
-    // A late, repeated or foreign answer (one after the end of a chain included) changes nothing.
-    if (!answers_current(id, value))
-        return;
-    if (save_mode == 0)
-        apply_value(id, value);
-
-    ++param_idx;
-    resends = 0;
-    if (stalled) {
-        stalled = false;
-        ui->lbl_status->clear();
-    }
-    if (param_idx < PARAM_COUNT) {
-        request_current();
-        return;
-    }
-    if (save_mode == 0) {
-        ui->btn_save->setEnabled(all_boxes_read());
-    } else {
-        zm::StringToLog(tr("Данные сохранены"));
-        ui->lbl_status->setText(tr("Данные сохранены"));
-    }
-}
-
-bool ZMConfigDevice::answers_current(int id, uint32_t value) const {
-    if (param_idx >= PARAM_COUNT || id != param_idx) {
-        qDebug().noquote() << QStringLiteral("Config answer for param %1 dropped: waiting for %2")
-                                  .arg(id)
-                                  .arg(param_idx < PARAM_COUNT ? QString::number(param_idx)
-                                                               : QStringLiteral("none"));
-        return false;
-    }
-    if (awaiting_write && value != written_value) {
-        qDebug().noquote() << QStringLiteral("Config param %1 answered %2 after %3 was written: waiting")
-                                  .arg(id)
-                                  .arg(value)
-                                  .arg(written_value);
-        return false;
-    }
-    return true;
+    if (config_data)
+        session->on_config_value(*config_data);
 }
 
 bool ZMConfigDevice::all_boxes_read() const {
@@ -179,17 +90,17 @@ bool ZMConfigDevice::all_boxes_read() const {
 
 void ZMConfigDevice::apply_value(int id, uint32_t value) {
     switch (id) {
-    case PARAM_CAN_SPEED:
+    case AdapterConfigSession::PARAM_CAN_SPEED:
         ui->cb_can_speed->setEnabled(true);
         select_can_speed(value);
         boxes_read |= kCanBoxRead;
         break;
-    case PARAM_RS232_SPEED:
+    case AdapterConfigSession::PARAM_RS232_SPEED:
         ui->cb_rs232_speed->setEnabled(true);
         select_speed(ui->cb_rs232_speed, value);
         boxes_read |= kRs232BoxRead;
         break;
-    case PARAM_RS485_SPEED:
+    case AdapterConfigSession::PARAM_RS485_SPEED:
         ui->cb_rs485_speed->setEnabled(true);
         select_speed(ui->cb_rs485_speed, value);
         boxes_read |= kRs485BoxRead;
@@ -235,12 +146,7 @@ void ZMConfigDevice::on_btn_save_clicked() {
     if (zm::prompts().question(this, tr("Сохранение данных"), tr("Сохранить данные?"),
                                QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    save_mode = 1;
-    param_idx = 0;
-    resends = 0;
-    stalled = false;
-    ui->lbl_status->clear();
-    request_current();
+    session->start_save();
 }
 
 void ZMConfigDevice::on_btn_fw_update_clicked() {
@@ -276,6 +182,7 @@ bool ZMConfigDevice::run_fw_update(const QByteArray& image) {
         return false;
     }
     fw_busy = true;
+    session->set_suspended(true);
     const bool save_enabled = ui->btn_save->isEnabled();
     ui->btn_save->setEnabled(false);
     ui->btn_fw_update->setEnabled(false);
@@ -297,6 +204,7 @@ bool ZMConfigDevice::run_fw_update(const QByteArray& image) {
     });
 
     fw_busy = false;
+    session->set_suspended(false);
     ui->btn_fw_update->setEnabled(true);
     ui->btn_save->setEnabled(save_enabled);
     return lent && result == 0;

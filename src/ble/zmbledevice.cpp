@@ -71,7 +71,6 @@ ZMBLEDevice::~ZMBLEDevice() {
     cmd_dialog.disconnect(this);
     ble_sm.disconnect(this);
     stop_server();
-    drop_lookups();
 }
 
 QTableWidget* ZMBLEDevice::device_list() const {

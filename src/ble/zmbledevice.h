@@ -9,13 +9,9 @@
 #include "ble/t_ble_sm.h"
 #include "blebase/t_number_item.h"
 #include "devices/zmbasedevice.h"
-#include "laser/ezcadbridge.h"
-#include "laser/postedbox.h"
+#include "laser/ezcadserver.h"
 
-#include <QAbstractSocket>
 #include <QHash>
-#include <QHostAddress>
-#include <QJsonObject>
 #include <QTimer>
 #include <QVector>
 #include <memory>
@@ -24,14 +20,10 @@
 namespace Ui {
 class ZMBLEDeviceForm;
 }
-class QNetworkAccessManager;
-class QNetworkReply;
 class QTableWidget;
 class QTableWidgetItem;
-class QTcpServer;
-class QTcpSocket;
 
-class ZMBLEDevice : public ZMBaseDevice {
+class ZMBLEDevice : public ZMBaseDevice, private EzCadRowProvider {
     Q_OBJECT
   public:
     enum Column {
@@ -76,15 +68,6 @@ class ZMBLEDevice : public ZMBaseDevice {
     void ble_ct_remove_record(int idx);
     void ble_ct_add_record(int value, int volume);
 
-    // The laser-marking bridge.
-    void onNewEzCadConnection();
-    void onEzCadDataReady();
-    void onEzCadDisconnected();
-    void onEzCadError(QAbstractSocket::SocketError error);
-    // The record the lookup for `tracker` brought; it answers the requests that waited for that lookup.
-    void onLaserDataReceived(quint32 tracker, QJsonObject obj);
-    void onLaserDataError(QString err);
-
   protected:
     void on_idle_tick() override;
 
@@ -119,17 +102,9 @@ class ZMBLEDevice : public ZMBaseDevice {
 
     // The laser-marking bridge (zmbledevice_laser.cpp).
     void init_bridge();
-    void start_server();
     void stop_server();
     void check_server();
-    void process_ezcad_request(const QString& request);
-    void send_to_ezcad(const QString& answer);
-    void process_tracker_request(const QString& request, const QString& device_name, bool tracker_state);
-    void request_tracker_data(quint32 tracker_number);
-    void answer_tracker_command(const QString& command);
-    void drop_lookups();
-    // A failure of the bridge: a line in the log list, and a box posted unless one is already due.
-    void report_bridge_failure(t_posted_box::Kind kind, const QString& title, const QString& text);
+    std::optional<Row> selected_row() const override;
 
     std::unique_ptr<Ui::ZMBLEDeviceForm> ui;
     t_ble_sm ble_sm;
@@ -157,17 +132,5 @@ class ZMBLEDevice : public ZMBaseDevice {
     QTimer repaint_timer;
 
     // The laser-marking bridge. One EzCad at a time, and only from this machine.
-    QTcpServer* ezcad_server = nullptr;
-    QTcpSocket* ezcad_socket = nullptr;
-    bool ezcad_connected = false;
-    QHostAddress server_address{QHostAddress::LocalHost};
-    quint16 server_port = zm::EZCAD_PORT;
-    QString ezcad_peer; // "address:port" of the held connection, kept for its disconnection line
-    // The next serial number answered to "TCP:SN": counts for the whole run, whichever form asks.
-    static int sn_counter;
-    QNetworkAccessManager* net_manager = nullptr;
-    zm::t_tracker_lookups tracker_lookups;
-    t_posted_box* bridge_box = nullptr;
-    QJsonObject tracker_data;
-    std::optional<quint64> stored_tracker_id;
+    EzCadServer* ezcad = nullptr;
 };

@@ -1,5 +1,5 @@
 #pragma once
-// What a form switches on to read replies out of serial-bus bytes (the LLS framer, the Modbus client).
+// What a form switches on to read replies out of serial-bus bytes (the LLS framer).
 // The base form feeds it every received chunk and ticks it, without knowing the protocol behind it.
 #include <cstdint>
 

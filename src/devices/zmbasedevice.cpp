@@ -121,7 +121,6 @@ void ZMBaseDevice::install_lls_framer(t_bus_reply_hook* framer, std::function<in
 }
 
 void ZMBaseDevice::on_can_data_received(zm::t_device_can_data*) {}
-void ZMBaseDevice::on_modbus_data(uint16_t, uint16_t*, uint8_t) {}
 void ZMBaseDevice::on_config_param_value(zm::t_device_config_param_value*) {}
 void ZMBaseDevice::on_ble_data_received(zm::t_ble_cfg_data_struct*) {}
 void ZMBaseDevice::on_lls_data_received(t_lls_data_read_reply*, uint8_t) {}
@@ -130,11 +129,6 @@ void ZMBaseDevice::on_hid_connect() {
 }
 void ZMBaseDevice::on_hid_disconnect() {
     m_link_up = false;
-}
-
-void ZMBaseDevice::modbus_parse(const uint8_t* data, int len) {
-    if (modbus_parser && modbus_parser->take(data, len))
-        modbus_parser->deliver();
 }
 
 void ZMBaseDevice::assemble_lls_reply(const uint8_t* data, int len) {
@@ -146,8 +140,6 @@ void ZMBaseDevice::assemble_lls_reply(const uint8_t* data, int len) {
 // has no worker), so the parsers need no lock. Each parser settles its state before its reply is handed
 // out, so a reply handler that spins an event loop may safely take the next chunk.
 void ZMBaseDevice::feed_parsers(const uint8_t* data, int len) {
-    if (modbus_mode)
-        modbus_parse(data, len);
     if (lls_mode)
         assemble_lls_reply(data, len);
 }
@@ -167,12 +159,9 @@ void ZMBaseDevice::on_rs232_data_received(uint8_t* data, uint8_t len) {
 }
 
 void ZMBaseDevice::on_idle_inner() {
-    // The idle hook first: a form that polls renews its Modbus transaction before the expiry sees it.
     on_idle_tick();
     if (m_session)
         m_session->tick();
-    if (modbus_parser)
-        modbus_parser->expire();
     if (lls_framer)
         lls_framer->expire();
 }

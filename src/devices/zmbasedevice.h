@@ -79,16 +79,11 @@ class ZMBaseDevice : public QWidget {
     virtual void on_form_closed() {}
     // Total LLS reply length for a command byte: the table the LLS framer was installed with.
     virtual int request_command_data_len(uint8_t cmd);
-    // Feeds received bytes to the Modbus reply parser (while modbus_mode is on).
-    void modbus_parse(const uint8_t* data, int len);
-
-    // Installed by the subclass that speaks the protocol; neither is owned.
+    // Installed by the subclass that speaks the protocol; not owned.
     void install_lls_framer(t_bus_reply_hook* framer, std::function<int(uint8_t)> default_table);
-    void install_modbus_parser(t_bus_reply_hook* parser) { modbus_parser = parser; }
 
   public slots:
     virtual void on_can_data_received(zm::t_device_can_data* can_data);
-    virtual void on_modbus_data(uint16_t start_reg, uint16_t* reg_data, uint8_t reg_cnt);
     virtual void on_config_param_value(zm::t_device_config_param_value* config_data);
     virtual void on_ble_data_received(zm::t_ble_cfg_data_struct* ble_fuel_data);
     virtual void on_lls_data_received(t_lls_data_read_reply* lls_data, uint8_t data_len);
@@ -103,7 +98,6 @@ class ZMBaseDevice : public QWidget {
   protected:
     tcBaseExchanger* m_exchanger = nullptr;
     QTimer idle_timer;
-    bool modbus_mode = false;
     bool lls_mode = false;
     qint64 last_activity = 0;
     uint32_t activity_period = 10;
@@ -118,5 +112,4 @@ class ZMBaseDevice : public QWidget {
 
     t_bus_reply_hook* lls_framer = nullptr;
     std::function<int(uint8_t)> lls_default_table;
-    t_bus_reply_hook* modbus_parser = nullptr;
 };

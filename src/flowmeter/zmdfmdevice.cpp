@@ -11,27 +11,14 @@
 #include <QInputDialog>
 #include <algorithm>
 
-namespace {
-// Registers of a reply, bounded by what really arrived: a short or exception reply has fewer.
-class Regs {
-  public:
-    Regs(const uint8_t* bytes, int count) : bytes(bytes), count(count) {}
-    bool has(int i, int n = 1) const { return (i + n) * 2 <= count; }
-    uint16_t u16(int i) const { return static_cast<uint16_t>((bytes[2 * i] << 8) | bytes[2 * i + 1]); }
-    // Two registers, the low word first.
-    uint32_t u32(int i) const {
-        return static_cast<uint32_t>(u16(i)) | (static_cast<uint32_t>(u16(i + 1)) << 16);
-    }
+ZMDFMDevice::ZMDFMDevice(QWidget* parent) : ZMDFMDevice(new FlowMeterSession, parent) {}
 
-  private:
-    const uint8_t* bytes;
-    int count;
-};
-} // namespace
-
-ZMDFMDevice::ZMDFMDevice(QWidget* parent) : ZMModbusBaseDevice(parent), ui(new Ui::ZMDFMDeviceForm) {
+ZMDFMDevice::ZMDFMDevice(FlowMeterSession* s, QWidget* parent)
+    : ZMModbusBaseDevice(s, parent), session(s), ui(new Ui::ZMDFMDeviceForm) {
     ui->setupUi(this);
-    modbus_mode = true;
+    connect(session, &FlowMeterSession::data_block, this, &ZMDFMDevice::show_data_block);
+    connect(session, &FlowMeterSession::settings_block, this, &ZMDFMDevice::show_settings_block);
+    connect(session, &FlowMeterSession::adc_block, this, &ZMDFMDevice::show_adc_block);
     reset_labels();
     touch_activity();
     ui->pb_fw_update->hide();
@@ -55,102 +42,56 @@ QString ZMDFMDevice::scaled_text(uint32_t value, float divisor) {
     return QString::asprintf("%8.3f", static_cast<double>(v));
 }
 
-uint16_t ZMDFMDevice::ppl_register_value(double ppl) {
-    // The dialog rounds its limit to its one decimal, so 655.4 can be entered; its hundredths would not
-    // fit the register and would wrap to a tiny value. Kept within the range the register holds.
-    const double bounded = std::clamp(ppl, 0.0, PPL_MAX);
-    const float hundredths = static_cast<float>(bounded) * 100.0f;
-    return static_cast<uint16_t>(static_cast<uint32_t>(hundredths) & 0xFFFF);
-}
-
 void ZMDFMDevice::on_idle_tick() {
-    if (busy)
+    // The session polls on the same tick, right after this.
+    if (is_busy())
         return;
     if (activity_period_elapsed())
         reset_labels();
-    uint16_t start = 0;
-    switch (poll_step) {
-    case 0:
-        start = BLOCK_DATA;
-        poll_step = 1;
-        break;
-    case 1:
-        start = BLOCK_SETTINGS;
-        poll_step = 2;
-        break;
-    case 2:
-        start = BLOCK_ADC;
-        poll_step = 0;
-        break;
-    default:
-        poll_step = 0;
-        return;
-    }
-    if (!send_modbus_read_request(UNIT, t_modbus_codec::FN_READ_INPUT_REGISTERS, start, BLOCK_REGS))
-        qDebug().noquote() << "Modbus request error";
 }
 
-void ZMDFMDevice::on_modbus_data(uint16_t start_reg, uint16_t* reg_data, uint8_t reg_cnt) {
+void ZMDFMDevice::on_modbus_data(uint16_t, uint16_t*, uint8_t) {
+    // Any answer counts as the meter being there; the session hands the decoded block to the labels.
     touch_activity();
-    const auto* bytes = reinterpret_cast<const uint8_t*>(reg_data);
-    switch (start_reg) {
-    case BLOCK_DATA:
-        show_data_block(bytes, reg_cnt);
-        break;
-    case BLOCK_SETTINGS:
-        show_settings_block(bytes, reg_cnt);
-        break;
-    case BLOCK_ADC:
-        show_adc_block(bytes, reg_cnt);
-        break;
-    default:
-        break;
-    }
 }
 
-void ZMDFMDevice::show_data_block(const uint8_t* bytes, int count) {
-    const Regs r(bytes, count);
-    auto integer = [&](QLabel* l, int i) {
-        if (r.has(i, 2))
-            l->setText(QString::number(r.u32(i)));
+void ZMDFMDevice::show_data_block(const zm::dfm::DataBlock& b) {
+    auto integer = [](QLabel* l, const std::optional<uint32_t>& v) {
+        if (v)
+            l->setText(QString::number(*v));
     };
-    integer(ui->lbl_current_data, 0);
-    integer(ui->lbl_reverse_counter, 2);
-    integer(ui->lbl_counter_1, 4);
-    integer(ui->lbl_counter_2, 6);
-    integer(ui->lbl_counter_3, 8);
-    if (r.has(10, 2))
-        ui->lbl_current_data_ltr->setText(scaled_text(r.u32(10), 1000.0f));
-    // Offset 11 (also the litres' high word) is what the meter's users have always been shown here.
-    if (r.has(11))
-        ui->lbl_tmp_ext->setText(scaled_text(r.u16(11), 100.0f));
-    if (r.has(13))
-        ui->lbl_tmp_int->setText(scaled_text(r.u16(13), 100.0f));
-    if (r.has(14, 2))
-        ui->lbl_momentary_counter->setText(scaled_text(r.u32(14), 1000.0f));
+    auto scaled = [](QLabel* l, const auto& v, float divisor) {
+        if (v)
+            l->setText(scaled_text(*v, divisor));
+    };
+    integer(ui->lbl_current_data, b.current);
+    integer(ui->lbl_reverse_counter, b.reverse);
+    integer(ui->lbl_counter_1, b.counter[0]);
+    integer(ui->lbl_counter_2, b.counter[1]);
+    integer(ui->lbl_counter_3, b.counter[2]);
+    scaled(ui->lbl_current_data_ltr, b.litres, 1000.0f);
+    scaled(ui->lbl_tmp_ext, b.temp_ext, 100.0f);
+    scaled(ui->lbl_tmp_int, b.temp_int, 100.0f);
+    scaled(ui->lbl_momentary_counter, b.momentary, 1000.0f);
 }
 
-void ZMDFMDevice::show_settings_block(const uint8_t* bytes, int count) {
-    const Regs r(bytes, count);
-    if (r.has(0))
-        ui->lbl_netaddress->setText(QString::number(r.u16(0)));
-    if (r.has(3)) {
-        const uint16_t v = r.u16(3);
-        ui->lbl_fw_version->setText(QStringLiteral("%1.%2").arg(v & 0xFF).arg(v >> 8));
-    }
-    if (r.has(4))
-        ui->lbl_ppl_value->setText(scaled_text(r.u16(4), 100.0f));
+void ZMDFMDevice::show_settings_block(const zm::dfm::SettingsBlock& b) {
+    if (b.netaddress)
+        ui->lbl_netaddress->setText(QString::number(*b.netaddress));
+    if (b.fw_version)
+        ui->lbl_fw_version->setText(
+            QStringLiteral("%1.%2").arg(*b.fw_version & 0xFF).arg(*b.fw_version >> 8));
+    if (b.ppl)
+        ui->lbl_ppl_value->setText(scaled_text(*b.ppl, 100.0f));
 }
 
-void ZMDFMDevice::show_adc_block(const uint8_t* bytes, int count) {
-    const Regs r(bytes, count);
+void ZMDFMDevice::show_adc_block(const zm::dfm::AdcBlock& b) {
     QLabel* labels[] = {ui->lbl_adc_values1, ui->lbl_adc_values2, ui->lbl_adc_values3};
     for (int ch = 0; ch < 3; ++ch) {
-        const int i = 2 * ch;
-        if (!r.has(i, 2))
+        if (!b.channel[ch])
             continue;
-        const int first = r.u16(i);
-        const int second = r.u16(i + 1);
+        const int first = b.channel[ch]->first;
+        const int second = b.channel[ch]->second;
         labels[ch]->setText(QStringLiteral("%1/%2/%3").arg(first).arg(second).arg(second - first));
     }
 }
@@ -173,8 +114,7 @@ void ZMDFMDevice::on_btn_set_modbus_address_clicked() {
     const int address = dlg.intValue();
     if (form_closed())
         return; // closed while the box was open
-    const bool sent = send_modbus_write_request(UNIT, t_modbus_codec::FN_WRITE_SINGLE_REGISTER,
-                                                REG_NETADDRESS, static_cast<uint16_t>(address));
+    const bool sent = session->write_address(static_cast<uint16_t>(address));
     qDebug().noquote() << (sent ? "Modbus address set OK" : "Modbus address set ERROR");
 }
 
@@ -189,7 +129,7 @@ void ZMDFMDevice::on_btn_set_ppl_clicked() {
     dlg.setInputMode(QInputDialog::DoubleInput);
     // The register holds hundredths: fewer decimals would round the value shown on its way back.
     dlg.setDoubleDecimals(2);
-    dlg.setDoubleRange(0.0, PPL_MAX);
+    dlg.setDoubleRange(0.0, zm::dfm::PPL_MAX);
     dlg.setDoubleValue(initial);
     // Cancel means no write: a default of 200 must not replace the meter's calibration unasked.
     if (zm::prompts().exec_dialog(&dlg) != QDialog::Accepted)
@@ -198,8 +138,7 @@ void ZMDFMDevice::on_btn_set_ppl_clicked() {
     if (form_closed())
         return; // closed while the box was open
     qDebug().noquote() << "Setting PLL value: " + QString::number(value);
-    const bool sent =
-        send_modbus_write_request(UNIT, t_modbus_codec::FN_WRITE_SINGLE_REGISTER, REG_PPL, value);
+    const bool sent = session->write_ppl(value);
     qDebug().noquote() << (sent ? "PLL set OK" : "PLL set ERROR");
 }
 
@@ -216,8 +155,7 @@ void ZMDFMDevice::on_btn_fw_load_clicked() {
 }
 
 void ZMDFMDevice::send_reboot() {
-    const bool sent =
-        send_modbus_write_request(UNIT, t_modbus_codec::FN_WRITE_SINGLE_REGISTER, REG_REBOOT, REBOOT_CMD);
+    const bool sent = session->send_reboot();
     qDebug().noquote() << (sent ? "Reboot CMD send OK" : "Reboot CMD send error");
     zm::delay_ms(REBOOT_WAIT_MS);
 }
@@ -257,8 +195,8 @@ zm::FwSendResult ZMDFMDevice::transfer_firmware(const QByteArray& image, bool re
     // No poll, no other write and no second upload may slip between the blocks, and Esc does not cut the
     // image short. A pulled adapter does: its sends fail.
     const LongOperation op(this);
-    const bool was_busy = busy;
-    busy = true;
+    const bool was_busy = session->is_suspended();
+    session->set_suspended(true);
     if (reboot_first)
         send_reboot();
     ui->pb_fw_update->show();
@@ -279,6 +217,6 @@ zm::FwSendResult ZMDFMDevice::transfer_firmware(const QByteArray& image, bool re
         res.reason = zm::FwSendError::SendFailed;
     }
     ui->pb_fw_update->hide();
-    busy = was_busy;
+    session->set_suspended(was_busy);
     return res;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The fuel flow meter form: polls the meter's three register blocks in turn over Modbus RTU, shows its
-// data and settings, writes its address and pulses per litre, and loads its firmware.
+// The fuel flow meter form: shows the data and settings its session polls from the meter, asks for a new
+// address and pulses per litre, and loads the meter's firmware.
 #include "firmware/fwsender.h"
+#include "flowmeter/flowmetersession.h"
 #include "flowmeter/zmmodbusbasedevice.h"
 
 #include <QString>
@@ -14,28 +15,17 @@ class ZMDFMDeviceForm;
 class ZMDFMDevice : public ZMModbusBaseDevice {
     Q_OBJECT
   public:
-    // The meter answers unit 255 whatever network address it has.
-    static constexpr uint8_t UNIT = 255;
-    static constexpr uint16_t BLOCK_DATA = 1000;
-    static constexpr uint16_t BLOCK_SETTINGS = 2000;
-    static constexpr uint16_t BLOCK_ADC = 3000;
-    static constexpr uint16_t BLOCK_REGS = 16;
-    static constexpr uint16_t REG_NETADDRESS = 2000;
-    static constexpr uint16_t REG_REBOOT = 2002;
-    static constexpr uint16_t REG_PPL = 2004;
-    static constexpr uint16_t REBOOT_CMD = 5555;
     static constexpr int REBOOT_WAIT_MS = 1000;
-    static constexpr double PPL_MAX = 655.35;
 
     explicit ZMDFMDevice(QWidget* parent = nullptr);
     ~ZMDFMDevice() override;
 
-    bool is_busy() const { return busy; }
+    bool is_busy() const { return session->is_suspended(); }
+    FlowMeterSession* flow_session() const { return session; }
 
     // An unsigned register value in single precision divided by `divisor`, as "%8.3f".
     static QString scaled_text(uint32_t value, float divisor);
-    // Pulses per litre as register 2004 holds them: hundredths, in single precision, truncated.
-    static uint16_t ppl_register_value(double ppl);
+    static uint16_t ppl_register_value(double ppl) { return zm::dfm::ppl_register_value(ppl); }
 
   public slots:
     void on_btn_set_modbus_address_clicked();
@@ -50,14 +40,15 @@ class ZMDFMDevice : public ZMModbusBaseDevice {
 
   private:
     void reset_labels();
-    void show_data_block(const uint8_t* regs, int count);
-    void show_settings_block(const uint8_t* regs, int count);
-    void show_adc_block(const uint8_t* regs, int count);
+    void show_data_block(const zm::dfm::DataBlock& b);
+    void show_settings_block(const zm::dfm::SettingsBlock& b);
+    void show_adc_block(const zm::dfm::AdcBlock& b);
     void send_reboot();
     void load_firmware(bool reboot_first);
     zm::FwSendResult transfer_firmware(const QByteArray& image, bool reboot_first);
 
+    ZMDFMDevice(FlowMeterSession* session, QWidget* parent);
+
+    FlowMeterSession* session; // owned as a child
     std::unique_ptr<Ui::ZMDFMDeviceForm> ui;
-    int poll_step = 0;
-    bool busy = false;
 };

@@ -1,39 +1,35 @@
 #pragma once
-// A device form that speaks Modbus RTU on the adapter's RS485 line: sends read and write requests and
-// gets the answer to its one open read delivered to on_modbus_data. The flow meter form builds on it;
-// the subclass switches modbus_mode on.
+// A device form that speaks Modbus RTU on the adapter's RS485 line. The conversation itself (the open
+// read, its reply limit, the frames) is its Modbus session; the form keeps the operation names and gets
+// the answer to its one open read in on_modbus_data.
 #include "devices/zmbasedevice.h"
-#include "flowmeter/modbusclient.h"
+#include "flowmeter/modbussession.h"
 
 class ZMModbusBaseDevice : public ZMBaseDevice {
     Q_OBJECT
   public:
     explicit ZMModbusBaseDevice(QWidget* parent = nullptr);
 
-    // Opens the transaction (whatever the send's result), then sends the read. True when handed to the
-    // adapter, which says nothing about whether the device answered.
-    bool send_modbus_read_request(uint8_t unit, uint8_t function, uint16_t start_reg, uint16_t quantity);
-    // Leaves the open transaction alone.
-    bool send_modbus_write_request(uint8_t unit, uint8_t function, uint16_t reg, uint16_t value);
-    // Writes the CRC of bytes 0..len-3 into the frame's last two bytes and sends all len bytes.
-    bool send_modbus_frame(uint8_t* frame, uint16_t len);
+    bool send_modbus_read_request(uint8_t unit, uint8_t function, uint16_t start_reg, uint16_t quantity) {
+        return m_modbus->send_read_request(unit, function, start_reg, quantity);
+    }
+    bool send_modbus_write_request(uint8_t unit, uint8_t function, uint16_t reg, uint16_t value) {
+        return m_modbus->send_write_request(unit, function, reg, value);
+    }
+    bool send_modbus_frame(uint8_t* frame, uint16_t len) { return m_modbus->send_frame(frame, len); }
 
-    bool modbus_transaction_open() const { return client.is_open(); }
-    uint16_t modbus_request_register() const { return client.start_reg(); }
+    bool modbus_transaction_open() const { return m_modbus->transaction_open(); }
+    uint16_t modbus_request_register() const { return m_modbus->request_register(); }
+
+  public slots:
+    // The reply to the open read: `reg_data` holds the register words as received (big-endian),
+    // `reg_cnt` bytes of them; valid only during the call.
+    virtual void on_modbus_data(uint16_t start_reg, uint16_t* reg_data, uint8_t reg_cnt);
+
+  protected:
+    // For a form with a session of its own kind; the form owns it.
+    ZMModbusBaseDevice(ModbusSession* session, QWidget* parent);
 
   private:
-    // Ties the pure client to this form: its clock and its on_modbus_data.
-    class ClientHook : public t_bus_reply_hook {
-      public:
-        explicit ClientHook(ZMModbusBaseDevice* owner) : owner(owner) {}
-        bool take(const uint8_t* data, int len) override;
-        void deliver() override;
-        void expire() override;
-
-      private:
-        ZMModbusBaseDevice* owner;
-    };
-
-    t_modbus_client client;
-    ClientHook hook{this};
+    ModbusSession* m_modbus;
 };
