@@ -1,11 +1,12 @@
 #include "lls/zmllsbasedevice.h"
 
 #include "common/clock.h"
-
-#include <QDebug>
+#include "lls/llsbussession.h"
 
 ZMLLSBaseDevice::ZMLLSBaseDevice(QWidget* parent)
-    : ZMBaseDevice(parent), framer([this](uint8_t cmd) { return request_command_data_len(cmd); }) {
+    : ZMBaseDevice(parent),
+      lls_sender([this](uint8_t* packet, uint8_t len) { return send_raw(packet, len); }),
+      framer([this](uint8_t cmd) { return request_command_data_len(cmd); }) {
     install_lls_framer(&hook, t_lls_framer::default_reply_len);
 }
 
@@ -23,22 +24,14 @@ void ZMLLSBaseDevice::FramerHook::expire() {
     owner->framer.expire(zm::now_ms());
 }
 
-bool ZMLLSBaseDevice::send_lls_frame(const QByteArray& frame) {
-    return send_rs485(reinterpret_cast<const uint8_t*>(frame.constData()),
-                      static_cast<uint8_t>(frame.size()));
-}
-
 bool ZMLLSBaseDevice::send_lls_read_data(uint8_t address) {
-    qDebug().noquote() << "LLS Reading data sensor_id: " + QString::number(address);
-    return send_lls_frame(zm::build_lls_read_data(address));
+    return zm::send_lls_read_data(lls_sender, address);
 }
 
 bool ZMLLSBaseDevice::send_lls_read_param(uint8_t address, uint8_t idx) {
-    qDebug().noquote() << "LLS Reading param_value. sensor_id: " + QString::number(address) +
-                              "; idx: " + QString::number(idx);
-    return send_lls_frame(zm::build_lls_read_param(address, idx));
+    return zm::send_lls_read_param(lls_sender, address, idx);
 }
 
 bool ZMLLSBaseDevice::send_lls_write_param(uint8_t address, const t_param_value& pv) {
-    return send_lls_frame(zm::build_lls_write_param(address, pv));
+    return zm::send_lls_write_param(lls_sender, address, pv);
 }

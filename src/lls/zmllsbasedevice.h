@@ -1,6 +1,6 @@
 #pragma once
 // A device form that speaks LLS on the RS485 line: sends LLS requests and gets the sensors' replies
-// reassembled and checked. The LLS sensors form and the BLE base station form build on it.
+// reassembled and checked by the base form's LLS hook. The BLE base station form builds on it.
 #include "devices/zmbasedevice.h"
 #include "lls/llsframer.h"
 #include "lls/llsprotocol.h"
@@ -19,7 +19,7 @@ class ZMLLSBaseDevice : public ZMBaseDevice {
     int lls_held() const { return framer.held(); }
 
   private:
-    bool send_lls_frame(const QByteArray& frame);
+    zm::PacketSender lls_sender;
 
     // Ties the pure framer to this form: the form's (overridable) reply table, its clock, its handler.
     class FramerHook : public t_bus_reply_hook {

@@ -1,6 +1,5 @@
 #include "lls/zmllsdevice.h"
 
-#include "common/bytes.h"
 #include "common/clock.h"
 #include "common/prompts.h"
 #include "firmware/fwsender.h"
@@ -13,57 +12,15 @@
 #include <QDebug>
 #include <QProgressDialog>
 #include <QTabBar>
-#include <algorithm>
-
-namespace {
-// The calibration-table commands: what they do depends on the table they find.
-bool is_table_command(const t_lls_cmd& c) {
-    return !c.is_read && (c.idx == zm::LLS_P_ADD_CT_REC_CMD || c.idx == zm::LLS_P_REMOVE_CT_REC_CMD);
-}
-
-// What a table read-back says: record count, then the two parts.
-constexpr uint8_t kTableParams[3] = {zm::LLS_P_REC_NUM, zm::LLS_P_CT_PART1, zm::LLS_P_CT_PART2};
-
-bool same_records(const QVector<zm::t_ct_record>& a, const QVector<zm::t_ct_record>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const zm::t_ct_record& x, const zm::t_ct_record& y) {
-                          return x.value == y.value && x.volume == y.volume;
-                      });
-}
-
-enum class TableOutcome { Done, NotDone, Unknown };
-
-// An add took effect when the table holds its record; a remove when the table is no longer the one it
-// was sent to. Without the table before, a remove cannot be judged and is not repeated.
-TableOutcome table_outcome(const t_lls_cmd& c, const QVector<zm::t_ct_record>& after) {
-    if (c.idx == zm::LLS_P_ADD_CT_REC_CMD) {
-        const uint16_t value = zm::get_u16(c.value), volume = zm::get_u16(c.value + 2);
-        for (const zm::t_ct_record& r : after)
-            if (r.value == value && r.volume == volume)
-                return TableOutcome::Done;
-        return TableOutcome::NotDone;
-    }
-    if (!c.table_known)
-        return TableOutcome::Unknown;
-    return same_records(after, c.table_before) ? TableOutcome::NotDone : TableOutcome::Done;
-}
-} // namespace
-
-QVector<zm::t_ct_record> ZMLLSDevice::t_table_seen::records() const {
-    QVector<zm::t_ct_record> out;
-    for (int p = 0; p < 2; ++p)
-        if (part_known[p])
-            for (const zm::t_ct_record& r : part[p])
-                if (!r.empty())
-                    out << r;
-    return out;
-}
 
 ZMLLSDevice::ZMLLSDevice(QWidget* parent)
-    : ZMLLSBaseDevice(parent), ui(std::make_unique<Ui::ZMLLSDeviceForm>()) {
+    : ZMBaseDevice(parent), ui(std::make_unique<Ui::ZMLLSDeviceForm>()) {
     ui->setupUi(this);
     ui->tabWidget->addTab(new QWidget(), QStringLiteral("+"));
-    lls_mode = true;
+    bus.set_sensors(&tab_sensors);
+    connect(&bus, &LLSBusSession::reply_received, this, &ZMLLSDevice::show_reply);
+    connect(&bus, &LLSBusSession::command_failed, this, &ZMLLSDevice::report_send_failure);
+    attach_session(&bus);
     ui->tabWidget->setTabsClosable(true);
     if (QWidget* close = ui->tabWidget->tabBar()->tabButton(0, QTabBar::RightSide))
         close->hide();
@@ -71,7 +28,18 @@ ZMLLSDevice::ZMLLSDevice(QWidget* parent)
     add_sensor_tab(tr("Новый датчик"), 255);
 }
 
-ZMLLSDevice::~ZMLLSDevice() = default;
+ZMLLSDevice::~ZMLLSDevice() {
+    // The base outlives the session member: nothing may reach it from there.
+    attach_session(nullptr);
+}
+
+uint8_t ZMLLSDevice::TabSensors::sensor_address(int i) const {
+    return tabs[i]->sensor_address;
+}
+
+bool ZMLLSDevice::TabSensors::sensor_next_param(int i, uint8_t& idx) {
+    return tabs[i]->next_param_to_read(idx);
+}
 
 QString ZMLLSDevice::make_tab_title(const QString& name, uint8_t address) const {
     if (name.isEmpty())
@@ -135,244 +103,38 @@ void ZMLLSDevice::tab_close(int index) {
     // Qt moves to the tab on the right, which may be "+"; a sensor tab is what the technician expects.
     if (ui->tabWidget->currentIndex() == ui->tabWidget->count() - 1 && ui->tabWidget->count() > 1)
         ui->tabWidget->setCurrentIndex(ui->tabWidget->count() - 2);
-    if (poll_cursor >= sensor_tabs.size())
-        poll_cursor = 0;
 }
 
 void ZMLLSDevice::on_hid_connect() {
-    ZMLLSBaseDevice::on_hid_connect();
-    lls_poll(false);
+    ZMBaseDevice::on_hid_connect();
+    bus.poll(false);
 }
 
-void ZMLLSDevice::on_idle_tick() {
-    if (inflight_idx >= 0 && zm::now_ms() - inflight_since < REPLY_LIMIT_MS)
-        return;
-    inflight_idx = -1;
-    if (!cmd_queue.isEmpty() && !busy) {
-        send_queued_command();
-        return;
-    }
-    lls_poll(false);
-}
-
-void ZMLLSDevice::send_queued_command() {
-    // A table command settled without a send leaves this tick's send to the next entry.
-    while (!cmd_queue.isEmpty() && !table_command_may_send()) {
-    }
-    if (cmd_queue.isEmpty())
-        return;
-    // A copy: a transport that answered at once could acknowledge (and remove) the entry during the send.
-    const t_lls_cmd c = cmd_queue.first();
-    cmd_queue.first().retries = c.retries + 1;
-    if (c.retries + 1 > MAX_SENDS) {
-        // Out of the queue before the box: the box's event loop keeps the idle tick running, and a tick
-        // must not find the abandoned entry again.
-        const uint8_t address = c.address;
-        cmd_queue.removeFirst();
-        zm::prompts().critical(this, tr("Ошибка отправки команды"),
-                               tr("Ошибка отправки команды на датчик %1").arg(address));
-        return;
-    }
-    if (c.is_read) {
-        send_lls_read_param(c.address, static_cast<uint8_t>(c.idx));
-    } else {
-        t_param_value pv;
-        pv.idx = c.idx;
-        pv.len = c.len;
-        std::copy(std::begin(c.value), std::end(c.value), pv.value);
-        pv.pin = c.pin;
-        pv.changed = c.changed;
-        send_lls_write_param(c.address, pv);
-    }
-}
-
-bool ZMLLSDevice::table_command_may_send() {
-    t_lls_cmd& c = cmd_queue.first();
-    if (!is_table_command(c))
-        return true;
-    const t_table_seen seen = table_seen.value(c.address);
-    if (c.retries == 0) {
-        c.table_known = seen.part_known[0] && seen.part_known[1];
-        c.table_before = seen.records();
-        return true;
-    }
-    const QString what = QString::number(c.idx) + " to " + QString::number(c.address);
-    if (!c.checking) {
-        // The reply was lost: the sensor may or may not have done it. Ask the table first.
-        qDebug().noquote() << "LLS no reply to table command " + what + "; reading the table back";
-        c.checking = true;
-        std::copy(std::begin(seen.reads), std::end(seen.reads), c.reads_at_check);
-        const uint8_t address = c.address;
-        for (int k = 2; k >= 0; --k) {
-            t_lls_cmd read;
-            read.address = address;
-            read.is_read = true;
-            read.idx = kTableParams[k];
-            cmd_queue.prepend(read);
-        }
-        return false;
-    }
-    c.checking = false;
-    for (int k = 0; k < 3; ++k) {
-        if (seen.reads[k] == c.reads_at_check[k]) {
-            // The read-back itself failed (and said so); without it a repeat would be blind.
-            qDebug().noquote() << "LLS table not read back; table command " + what + " not repeated";
-            cmd_queue.removeFirst();
-            return false;
-        }
-    }
-    const QVector<zm::t_ct_record> after = seen.records();
-    TableOutcome outcome = table_outcome(c, after);
-    if (seen.rec_num != after.size())
-        outcome = TableOutcome::Unknown; // the count and the parts disagree: trust neither
-    switch (outcome) {
-    case TableOutcome::NotDone:
-        qDebug().noquote() << "LLS table command " + what + " did not take effect; sending it again";
-        return true;
-    case TableOutcome::Done:
-        qDebug().noquote() << "LLS table command " + what + " took effect; its reply was lost";
-        break;
-    case TableOutcome::Unknown:
-        qDebug().noquote() << "LLS table command " + what + ": effect unknown, not repeated";
-        break;
-    }
-    cmd_queue.removeFirst();
-    return false;
-}
-
-void ZMLLSDevice::note_table_reply(uint8_t address, const t_lls_data_read_reply& reply, int len) {
-    t_param_value pv;
-    uint8_t status = 0;
-    if (zm::decode_lls_param_reply(reply.raw, len, &pv, &status) != zm::ParamReply::Ok)
-        return;
-    const auto* at = std::find(std::begin(kTableParams), std::end(kTableParams), pv.idx);
-    if (at == std::end(kTableParams))
-        return;
-    const int k = static_cast<int>(at - std::begin(kTableParams));
-    t_table_seen& seen = table_seen[address];
-    if (k == 0) {
-        seen.rec_num = static_cast<int>(pv.number());
-    } else {
-        zm::decode_ct_part(pv, seen.part[k - 1]);
-        seen.part_known[k - 1] = true;
-    }
-    ++seen.reads[k];
-}
-
-void ZMLLSDevice::lls_poll(bool after_param_reply) {
-    if (busy)
-        return;
-    for (LLSTab* tab : sensor_tabs) {
-        uint8_t idx = 0;
-        if (tab->next_param_to_read(idx)) {
-            if (send_lls_read_param(tab->sensor_address, idx)) {
-                inflight_idx = idx;
-                inflight_since = zm::now_ms();
-            }
-            return;
-        }
-    }
-    if (after_param_reply || sensor_tabs.isEmpty())
-        return;
-    if (poll_cursor >= sensor_tabs.size())
-        poll_cursor = 0;
-    send_lls_read_data(sensor_tabs[poll_cursor]->sensor_address);
-    if (++poll_cursor >= sensor_tabs.size())
-        poll_cursor = 0;
+void ZMLLSDevice::report_send_failure(uint8_t address) {
+    zm::prompts().critical(this, tr("Ошибка отправки команды"),
+                           tr("Ошибка отправки команды на датчик %1").arg(address));
 }
 
 void ZMLLSDevice::set_sensor_param_value(uint8_t sensor_id, t_param_value* value) {
-    if (!value)
-        return;
-    // The newest value of a plain parameter replaces a pending write of it, unless something was queued
-    // for that parameter after the write (a read must not be answered with a value written later).
-    t_lls_cmd* entry = nullptr;
-    for (int i = cmd_queue.size() - 1; i >= 0; --i) {
-        t_lls_cmd& c = cmd_queue[i];
-        if (c.address == sensor_id && c.idx == value->idx) {
-            if (!c.is_read && !zm::lls_is_command(c.idx))
-                entry = &c;
-            break;
-        }
-    }
-    if (!entry) {
-        t_lls_cmd c;
-        c.address = sensor_id;
-        c.is_read = false;
-        c.idx = value->idx;
-        cmd_queue.append(c);
-        entry = &cmd_queue.last();
-    }
-    entry->len = value->len;
-    std::copy(std::begin(value->value), std::end(value->value), entry->value);
-    entry->pin = value->pin;
-    entry->changed = value->changed;
-    entry->retries = 0;
+    if (value)
+        bus.queue_write(sensor_id, *value);
 }
 
 void ZMLLSDevice::get_sensor_param_value(uint8_t sensor_id, uint8_t idx) {
-    // A read of the parameter still waiting after the last write to that sensor brings the newest value
-    // anyway. Any write may change it (a calibration record changes the table parts), so a read queued
-    // before a write is not enough.
-    for (int i = cmd_queue.size() - 1; i >= 0; --i) {
-        const t_lls_cmd& c = cmd_queue[i];
-        if (c.address != sensor_id)
-            continue;
-        if (!c.is_read)
-            break;
-        if (c.idx == idx && c.retries == 0)
-            return;
-    }
-    t_lls_cmd c;
-    c.address = sensor_id;
-    c.is_read = true;
-    c.idx = idx;
-    cmd_queue.append(c);
-}
-
-void ZMLLSDevice::clear_cmd_queue() {
-    cmd_queue.clear();
-}
-
-void ZMLLSDevice::ack_queued_commands(uint8_t address, uint8_t idx) {
-    // Only a sent entry can be answered; with sends from the head that is the first match. A sensor that
-    // took a new address answers its address write from there.
-    for (int i = 0; i < cmd_queue.size(); ++i) {
-        const t_lls_cmd& c = cmd_queue[i];
-        if (c.retries == 0 || c.idx != idx)
-            continue;
-        const bool moved = !c.is_read && idx == zm::LLS_P_NET_ADDRESS && c.len >= 1 && c.value[0] == address;
-        if (c.address != address && !moved)
-            continue;
-        const uint8_t from = c.address;
-        cmd_queue.removeAt(i);
-        if (moved && from != address)
-            retarget_queue(from, address);
-        return;
-    }
-}
-
-void ZMLLSDevice::retarget_queue(uint8_t from, uint8_t to) {
-    for (t_lls_cmd& c : cmd_queue)
-        if (c.address == from)
-            c.address = to;
-    if (table_seen.contains(from))
-        table_seen.insert(to, table_seen.take(from));
+    bus.queue_read(sensor_id, idx);
 }
 
 void ZMLLSDevice::on_lls_data_received(t_lls_data_read_reply* lls_data, uint8_t data_len) {
     if (!lls_data)
         return;
-    if (!busy)
-        for (LLSTab* tab : sensor_tabs)
-            tab->on_lls_reply(lls_data, data_len);
-    if (lls_data->cmd() == zm::LLS_CMD_PARAM && data_len > zm::LLS_PARAM_IDX_OFS) {
-        if (lls_data->raw[zm::LLS_PARAM_IDX_OFS] == inflight_idx)
-            inflight_idx = -1;
-        note_table_reply(lls_data->address(), *lls_data, data_len);
-        lls_poll(true);
-        ack_queued_commands(lls_data->address(), lls_data->raw[zm::LLS_PARAM_IDX_OFS]);
-    }
+    t_lls_data_read_reply reply = *lls_data;
+    reply.len = data_len;
+    bus.take_reply(reply);
+}
+
+void ZMLLSDevice::show_reply(const t_lls_data_read_reply& reply) {
+    for (LLSTab* tab : sensor_tabs)
+        tab->on_lls_reply(&reply, static_cast<uint8_t>(reply.len));
 }
 
 void ZMLLSDevice::host_command(void* tab, uint8_t cmd, uint32_t data) {
@@ -407,14 +169,14 @@ void ZMLLSDevice::update_fw_request(QString f_name, uint8_t sensor_id, QString p
     }
     // No queued command, tab button or Esc between the sensor's loader command and the image's end.
     const LongOperation op(this);
-    busy = true;
+    bus.set_busy(true);
     t_param_value force;
     force.idx = zm::LLS_P_FORCE_FW_UPDATE;
     force.len = 2;
     force.set_number(0);
     force.pin = pin;
     if (send_fw_update_cmd)
-        send_lls_write_param(sensor_id, force);
+        bus.send_lls_write_param(sensor_id, force);
     zm::delay_ms(FW_SETTLE_MS);
     QString error;
     const bool ok = run_fw_transfer(image, &error);
@@ -426,7 +188,7 @@ void ZMLLSDevice::update_fw_request(QString f_name, uint8_t sensor_id, QString p
         zm::prompts().critical(this, tr("Обновление прошивки"),
                                tr("Обновление прошивки не выполнено: %1").arg(error) + QLatin1Char(' ') +
                                    tr("Датчик может потребовать повторной загрузки прошивки."));
-    busy = false;
+    bus.set_busy(false);
     clear_cmd_queue();
 }
 

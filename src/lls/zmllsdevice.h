@@ -1,14 +1,13 @@
 #pragma once
-// The LLS sensors form: one tab per sensor on the RS485 line plus a "+" tab for adding one. It alone
-// talks to the sensors: polls them, carries the tabs' parameter reads and writes with retries, routes
-// replies to the tabs and runs the sensor firmware update.
+// The LLS sensors form: one tab per sensor on the RS485 line plus a "+" tab for adding one. Its bus
+// session talks to the sensors (polls, queued reads and writes, retries); the form hands the session
+// the tabs' requests and the tabs the session's replies, and runs the sensor firmware update.
+#include "devices/zmbasedevice.h"
+#include "lls/llsbussession.h"
 #include "lls/llsprotocol.h"
-#include "lls/zmllsbasedevice.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
-#include <QVector>
 #include <memory>
 
 class LLSTab;
@@ -17,30 +16,10 @@ namespace Ui {
 class ZMLLSDeviceForm;
 }
 
-// One pending parameter command.
-struct t_lls_cmd {
-
-    uint8_t address = 0;
-    bool is_read = false;
-    uint16_t idx = 0;
-    uint8_t len = 0;
-    uint8_t value[t_param_value::VALUE_MAX] = {};
-    QString pin;
-    uint8_t changed = 0;
-    int retries = 0;
-    // Adding or removing a calibration record changes what the next one means, so one whose reply was
-    // lost is sent again only after the table read back shows it did not take effect. The table as it
-    // was at the first send, and whether the read-back is under way (with the reads counted at its start).
-    bool table_known = false;
-    QVector<zm::t_ct_record> table_before;
-    bool checking = false;
-    quint32 reads_at_check[3] = {};
-};
-
-class ZMLLSDevice : public ZMLLSBaseDevice {
+class ZMLLSDevice : public ZMBaseDevice {
     Q_OBJECT
   public:
-    static constexpr int MAX_SENDS = 10;
+    static constexpr int MAX_SENDS = LLSBusSession::MAX_SENDS;
     static constexpr int FW_SETTLE_MS = 1000;
 
     explicit ZMLLSDevice(QWidget* parent = nullptr);
@@ -48,11 +27,12 @@ class ZMLLSDevice : public ZMLLSBaseDevice {
 
     LLSTab* add_sensor_tab(const QString& name, uint8_t address);
     QString make_tab_title(const QString& name, uint8_t address) const;
-    void clear_cmd_queue();
+    void clear_cmd_queue() { bus.clear_queue(); }
 
     const QList<LLSTab*>& tabs() const { return sensor_tabs; }
-    const QList<t_lls_cmd>& queue() const { return cmd_queue; }
-    bool is_busy() const { return busy; }
+    LLSBusSession& bus_session() { return bus; }
+    const QList<t_lls_cmd>& queue() const { return bus.queue(); }
+    bool is_busy() const { return bus.busy(); }
 
   public slots:
     void set_sensor_param_value(uint8_t sensor_id, t_param_value* value);
@@ -66,42 +46,27 @@ class ZMLLSDevice : public ZMLLSBaseDevice {
     // Loading starts as soon as the link is there, not at the first tick.
     void on_hid_connect() override;
 
-  protected:
-    void on_idle_tick() override;
-
   private:
-    void send_queued_command();
-    void lls_poll(bool after_param_reply);
-    void ack_queued_commands(uint8_t address, uint8_t idx);
-    // Queued work for a sensor that has just taken a new address follows it there.
-    void retarget_queue(uint8_t from, uint8_t to);
-    // A calibration-table command at the head whose reply did not come: starts the read-back, or
-    // settles it. True when the head is ready to be sent (again); false when the queue changed instead.
-    bool table_command_may_send();
-    void note_table_reply(uint8_t address, const t_lls_data_read_reply& reply, int len);
+    // The tabs as the session sees them: addresses in tab order, and what each still has to read.
+    class TabSensors : public LLSBusSession::Sensors {
+      public:
+        explicit TabSensors(const QList<LLSTab*>& tabs) : tabs(tabs) {}
+        int sensor_count() const override { return tabs.size(); }
+        uint8_t sensor_address(int i) const override;
+        bool sensor_next_param(int i, uint8_t& idx) override;
+
+      private:
+        const QList<LLSTab*>& tabs;
+    };
+
+    void show_reply(const t_lls_data_read_reply& reply);
+    void report_send_failure(uint8_t address);
     // Sends the image as header and data messages; false (with the reason) when it did not go out whole.
     bool run_fw_transfer(const QByteArray& image, QString* error);
 
     std::unique_ptr<Ui::ZMLLSDeviceForm> ui;
     QList<LLSTab*> sensor_tabs;
-    int poll_cursor = 0;
-    // Sent from the head, one send per tick, so commands reach a sensor in the order they were caused;
-    // an entry leaves when the sensor acknowledges it or after MAX_SENDS sends.
-    QList<t_lls_cmd> cmd_queue;
+    TabSensors tab_sensors{sensor_tabs};
+    LLSBusSession bus;
     int saved_tab_index = -1;
-    // Each sensor's calibration table as last read: record count, both parts, and how many replies of
-    // each came so far (a read-back is complete when all three came after it started).
-    struct t_table_seen {
-        int rec_num = -1;
-        bool part_known[2] = {};
-        zm::t_ct_record part[2][zm::LLS_CT_RECORDS_PER_PART];
-        quint32 reads[3] = {};
-        QVector<zm::t_ct_record> records() const;
-    };
-    QHash<uint8_t, t_table_seen> table_seen;
-    // The parameter read on its way: the tick must not ask again while its reply can still come, or two
-    // replies would share the line.
-    int inflight_idx = -1;
-    qint64 inflight_since = 0;
-    bool busy = false;
 };
