@@ -4,6 +4,7 @@
 #include "blebase/peeritems.h"
 #include "blebase/t_ble_base_data_rec.h"
 #include "common/ctfiledialogs.h"
+#include "common/linelist.h"
 #include "common/prompts.h"
 #include "common/settings.h"
 #include "lls/ctvaluesinputdialog.h"
@@ -40,6 +41,8 @@ QString user_mac(const QByteArray& mac) {
 BLECommandDialog::BLECommandDialog(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::BLECommandDialog>()) {
     ui->setupUi(this);
+    log_lines = new zm::LineList(ui->lw_log, LOG_LINES_MAX, zm::LineList::Order::NewestFirst,
+                                 QStringLiteral("BLE dialog log"));
     ct_row_count = 0;
     ui->tw_calibration_table->setColumnWidth(0, 120);
     for (int c : {PEER_RSSI, PEER_LEVEL, PEER_FREQ})
@@ -60,7 +63,7 @@ BLECommandDialog::BLECommandDialog(QWidget* parent)
 BLECommandDialog::~BLECommandDialog() = default;
 
 void BLECommandDialog::set_device_type(int type) {
-    ui->lw_log->clear();
+    log_lines->clear();
     clear_device_values();
     device_type = type;
     int page = PAGE_FUEL;
@@ -331,7 +334,7 @@ void BLECommandDialog::apply(const zm::t_ble_reply_fields& f) {
 }
 
 void BLECommandDialog::add_log(const QString& line) {
-    ui->lw_log->insertItem(0, line);
+    log_lines->add(line);
 }
 
 void BLECommandDialog::command_acknowledged(const QString& cmd) {

@@ -11,6 +11,9 @@
 #include <QVector>
 #include <memory>
 
+namespace zm {
+class LineList;
+}
 namespace Ui {
 class BLECommandDialog;
 }
@@ -33,6 +36,7 @@ class BLECommandDialog : public QDialog {
         PEER_ADDRESS
     };
     static constexpr int PEER_COLUMNS = 10;
+    static constexpr int LOG_LINES_MAX = 1000;
     // Column 0 of a peer row also holds the peer's slot in the station's list: the LBND that re-reads
     // the peer after a bind names its pair, whatever row the peer shows in.
     static constexpr int PEER_SLOT_ROLE = Qt::UserRole + 1;
@@ -135,4 +139,7 @@ class BLECommandDialog : public QDialog {
     int device_type = 0;
     std::unique_ptr<Ui::BLECommandDialog> ui;
     int ct_row_count = 0;
+    // The dialog log: a device answering a long session (a peer list read again and again) must not grow
+    // it without end.
+    zm::LineList* log_lines = nullptr;
 };

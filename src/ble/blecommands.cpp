@@ -85,6 +85,11 @@ QString ble_mask_command(const QString& cmd) {
     return cmd.left(eq + 1) + masked.join(QLatin1Char(','));
 }
 
+QString ble_mask_reply(const QString& text) {
+    const int at = text.indexOf(QLatin1String("AT+"), 0, Qt::CaseInsensitive);
+    return at < 0 ? text : text.left(at) + ble_mask_command(text.mid(at));
+}
+
 int ble_command_size(const QString& cmd) {
     return cmd.toUtf8().size();
 }

@@ -30,6 +30,10 @@ inline QString ble_query(const char* key) {
 // arguments at the end stay readable, and everything before them is masked as the password; for any
 // other key every argument is masked.
 QString ble_mask_command(const QString& cmd);
+// A device's reply text as it may be logged: a device that echoes a command it received (say
+// "AT+PRMS=<password>,...") would put the password into the log. Everything from the first "AT+" (any
+// case) is taken for the echoed command and masked as above; a text without one comes back unchanged.
+QString ble_mask_reply(const QString& text);
 
 // Bytes the command takes in a write frame (UTF-8, without the NUL).
 int ble_command_size(const QString& cmd);

@@ -2,15 +2,15 @@
 
 #include "ble/blecommands.h"
 #include "ble/blereply.h"
+#include "ble/t_ble_csv_logs.h"
 #include "blebase/t_ble_base_data_rec.h"
 #include "common/clock.h"
+#include "common/linelist.h"
 #include "ui_zmbledevice.h"
 
 #include <QDateTime>
 #include <QDebug>
-#include <QFile>
 #include <QHeaderView>
-#include <QListWidget>
 #include <QTableWidgetItem>
 
 namespace {
@@ -41,10 +41,9 @@ ZMBLEDevice::ZMBLEDevice(QWidget* parent)
     cmd_dialog.setModal(true);
     repaint_timer.setSingleShot(true);
     repaint_timer.setInterval(REPAINT_MS);
-    connect(&repaint_timer, &QTimer::timeout, this, [this] {
-        ui->tw_device_list->setUpdatesEnabled(true);
-        ui->lv_ble_data->setUpdatesEnabled(true);
-    });
+    connect(&repaint_timer, &QTimer::timeout, this, [this] { ui->tw_device_list->setUpdatesEnabled(true); });
+    data_lines = new zm::LineList(ui->lv_ble_data, DATA_LINES_MAX, zm::LineList::Order::NewestFirst,
+                                  QStringLiteral("BLE report list"));
 
     connect(&ble_sm, &t_ble_sm::send_ble_request, this, &ZMBLEDevice::on_send_ble_request);
     connect(&ble_sm, &t_ble_sm::on_complete, this, &ZMBLEDevice::on_sm_complete);
@@ -99,7 +98,9 @@ void ZMBLEDevice::on_ble_data_received(zm::t_ble_cfg_data_struct* rec) {
         while (kText + n < int(sizeof(rec->body)) && rec->body[kText + n] != 0)
             ++n;
         qDebug().noquote() << "RX data len: " + QString::number(rec->body[0]);
-        qDebug().noquote() << QString::fromLatin1(reinterpret_cast<const char*>(rec->body + kText), n);
+        // A device may echo the command it got, password and all.
+        qDebug().noquote() << zm::ble_mask_reply(
+            QString::fromLatin1(reinterpret_cast<const char*>(rec->body + kText), n));
         break;
     }
     default:
@@ -129,26 +130,35 @@ void ZMBLEDevice::hold_repaints() {
     if (repaint_timer.isActive())
         return;
     ui->tw_device_list->setUpdatesEnabled(false);
-    ui->lv_ble_data->setUpdatesEnabled(false);
     repaint_timer.start();
 }
 
 void ZMBLEDevice::add_data_line(const QString& line) {
-    QListWidget* l = ui->lv_ble_data;
-    l->insertItem(0, line);
-    if (l->count() > DATA_LINES_MAX)
-        delete l->takeItem(l->count() - 1);
+    data_lines->add(line);
 }
 
 void ZMBLEDevice::write_csv(const zm::t_ble_data_rec& rec) {
-    // The name came over the radio: log_file_name() keeps it to a plain file name in the working directory.
-    const QString file_name = rec.log_file_name();
-    QFile f(file_name);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        qDebug().noquote() << "Error open log file: " + file_name;
+    // The name came over the radio: log_file_name() keeps it to a plain file name in the logs' folder.
+    zm::t_ble_csv_logs::shared().append(rec.log_file_name(), rec.csv_line(QDateTime::currentDateTime()));
+}
+
+void ZMBLEDevice::drop_least_recent() {
+    if (heard_order.empty())
         return;
+    const QString mac = heard_order.front();
+    heard_order.pop_front();
+    const t_row row = rows.take(mac);
+    if (!devices_cap_said) {
+        devices_cap_said = true;
+        qDebug().noquote() << QStringLiteral("BLE device list holds %1 devices; the device heard least "
+                                             "recently makes room for a new one (first: %2)")
+                                  .arg(DEVICES_MAX)
+                                  .arg(mac);
     }
-    f.write((rec.csv_line(QDateTime::currentDateTime()) + QLatin1Char('\n')).toUtf8());
+    // The row by its own cell: wherever sorting moved it, the row of that cell is the device's.
+    const int r = row.cells[COL_MAC] ? row.cells[COL_MAC]->row() : -1;
+    if (r >= 0)
+        ui->tw_device_list->removeRow(r);
 }
 
 void ZMBLEDevice::show_record(const zm::t_ble_data_rec& rec) {
@@ -157,10 +167,14 @@ void ZMBLEDevice::show_record(const zm::t_ble_data_rec& rec) {
     // change moves a row, and then only that row, so no report re-sorts the whole list.
     auto it = rows.find(rec.mac_str);
     if (it != rows.end()) {
+        heard_order.splice(heard_order.end(), heard_order, it->heard);
         write_row(*it, rec);
         return;
     }
+    if (rows.size() >= DEVICES_MAX)
+        drop_least_recent();
     t_row row;
+    row.heard = heard_order.insert(heard_order.end(), rec.mac_str);
     for (zm::t_number_item*& c : row.cells)
         c = new zm::t_number_item();
     write_row(row, rec);
@@ -478,6 +492,6 @@ bool ZMBLEDevice::process_reply(const uint8_t* data, int len) {
     cmd_dialog.add_log(tr("Команда выполнена успешно. Длина данных: %1; тип данных: %2 данные: %3")
                            .arg(len)
                            .arg(type)
-                           .arg(text));
+                           .arg(zm::ble_mask_reply(text)));
     return cmd_dialog.parse_text_reply(text);
 }

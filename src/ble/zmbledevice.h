@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QTimer>
 #include <QVector>
+#include <list>
 #include <memory>
 #include <optional>
 
@@ -22,6 +23,9 @@ class ZMBLEDeviceForm;
 }
 class QTableWidget;
 class QTableWidgetItem;
+namespace zm {
+class LineList;
+}
 
 class ZMBLEDevice : public ZMBaseDevice, private EzCadRowProvider {
     Q_OBJECT
@@ -41,8 +45,11 @@ class ZMBLEDevice : public ZMBaseDevice, private EzCadRowProvider {
     // Lines kept in the report list: at a busy depot hundreds of devices report every second, and a list
     // that only grows would eat the memory of a tool left running all day.
     static constexpr int DATA_LINES_MAX = 1000;
-    // The list and the table are repainted at most this often while reports pour in: painting a row per
-    // report would take more than the reports themselves.
+    // Devices kept in the table (and its index): a transmitter that advertises from random addresses adds
+    // a device per address. When full, the device heard least recently makes room for a new one.
+    static constexpr int DEVICES_MAX = 2000;
+    // The table is repainted at most this often while reports pour in: painting a row per report would
+    // take more than the reports themselves.
     static constexpr int REPAINT_MS = 50;
 
     explicit ZMBLEDevice(QWidget* parent = nullptr);
@@ -78,6 +85,7 @@ class ZMBLEDevice : public ZMBaseDevice, private EzCadRowProvider {
         zm::t_number_item* cells[COLUMN_COUNT] = {};
         qint64 seen_epoch = 0; // the time of the last report, as column 8's user data holds it
         qint64 age_shown = 0;
+        std::list<QString>::iterator heard; // its place in heard_order
     };
 
     void handle_device_report(const zm::t_ble_cfg_data_struct* rec);
@@ -96,6 +104,8 @@ class ZMBLEDevice : public ZMBaseDevice, private EzCadRowProvider {
     bool process_reply(const uint8_t* data, int len);
     void add_data_line(const QString& line);
     void hold_repaints();
+    // Makes room for a new device: the one heard least recently leaves the table and the index.
+    void drop_least_recent();
     // Seconds since the epoch, advanced by the monotonic clock from the form's creation, so that the age
     // column neither jumps with the wall clock nor needs a real second to pass in tests.
     qint64 epoch_seconds() const;
@@ -126,7 +136,10 @@ class ZMBLEDevice : public ZMBaseDevice, private EzCadRowProvider {
     // are this device's and a single command's answer may enable the dialog's controls again.
     bool read_sequence = false;
     bool device_read = false;
-    QHash<QString, t_row> rows; // by the MAC text of column 0
+    QHash<QString, t_row> rows;     // by the MAC text of column 0
+    std::list<QString> heard_order; // the MAC texts of `rows`, heard least recently first
+    bool devices_cap_said = false;
+    zm::LineList* data_lines = nullptr;
     qint64 epoch_base_s = 0;
     qint64 mono_base_ms = 0;
     QTimer repaint_timer;

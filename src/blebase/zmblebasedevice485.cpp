@@ -2,6 +2,7 @@
 
 #include "blebase/blebaseprotocol.h"
 #include "blebase/peeritems.h"
+#include "common/linelist.h"
 #include "common/prompts.h"
 #include "ui_zmblebasedevice485.h"
 
@@ -23,6 +24,8 @@ ZMBLEBaseDevice485::ZMBLEBaseDevice485(QWidget* parent)
     : ZMLLSBaseDevice(parent), ui(std::make_unique<Ui::ZMBLEBaseDevice485>()) {
     ui->setupUi(this);
     lls_mode = true;
+    log_lines = new zm::LineList(ui->lv_ble_data, LOG_LINES_MAX, zm::LineList::Order::NewestFirst,
+                                 QStringLiteral("Base station log list"));
     ui->tw_device_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->tw_device_list->setSelectionMode(QAbstractItemView::SingleSelection);
     qDebug() << "Setup UI...";
@@ -125,7 +128,6 @@ void ZMBLEBaseDevice485::write_row(int row, const t_ble_base_data_rec& rec) {
                           t->item(row, COL_ADDRESS));
 }
 
-
 int ZMBLEBaseDevice485::selected_row() const {
     const QModelIndexList rows = ui->tw_device_list->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.first().row();
@@ -139,7 +141,7 @@ bool ZMBLEBaseDevice485::still_listed(const QByteArray& mac) {
 }
 
 void ZMBLEBaseDevice485::add_log(const QString& line) {
-    ui->lv_ble_data->insertItem(0, line);
+    log_lines->add(line);
 }
 
 bool ZMBLEBaseDevice485::send_bind(uint8_t param_idx, const QByteArray& mac, uint8_t address) {

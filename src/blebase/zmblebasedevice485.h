@@ -7,6 +7,9 @@
 
 #include <memory>
 
+namespace zm {
+class LineList;
+}
 namespace Ui {
 class ZMBLEBaseDevice485;
 }
@@ -26,6 +29,8 @@ class ZMBLEBaseDevice485 : public ZMLLSBaseDevice {
         COL_ADDRESS
     };
     static constexpr int COLUMN_COUNT = 9;
+    // Two lines a second, all day: the log list keeps its newest lines only.
+    static constexpr int LOG_LINES_MAX = 1000;
 
     explicit ZMBLEBaseDevice485(QWidget* parent = nullptr);
     ~ZMBLEBaseDevice485() override;
@@ -57,4 +62,5 @@ class ZMBLEBaseDevice485 : public ZMLLSBaseDevice {
     int peer_count = 0;
     int peer_index = 0;
     uint8_t cmd_id = 0;
+    zm::LineList* log_lines = nullptr;
 };

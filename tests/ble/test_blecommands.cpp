@@ -180,6 +180,27 @@ class BLECommandsTest : public QObject {
         QCOMPARE(ble_mask_command(cmd), logged);
     }
 
+    // A device's reply that echoes the command it got: the echo is masked as the command would be.
+    void reply_masking_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("echoed write") << "REPLY:AT+PRMS=9172,700,1000,20000,0,4095,1"
+                                      << "REPLY:AT+PRMS=****,700,1000,20000,0,4095,1";
+        QTest::newRow("echoed password change") << "REPLY:at+supw=9172,1111,"
+                                                << "REPLY:at+supw=****,****,";
+        QTest::newRow("echo with more after it") << "AT+TVER=9172,5\r\nOK"
+                                                 << "AT+TVER=****,5\r\nOK";
+        QTest::newRow("plain reply") << "REPLY:PRMS,700,1000,20000,0,4095,1,0"
+                                     << "REPLY:PRMS,700,1000,20000,0,4095,1,0";
+        QTest::newRow("echoed query") << "REPLY:AT+CDAT=?"
+                                      << "REPLY:AT+CDAT=?";
+    }
+    void reply_masking() {
+        QFETCH(QString, reply);
+        QFETCH(QString, logged);
+        QCOMPARE(ble_mask_reply(reply), logged);
+    }
+
     // A command must fit the 40-byte write frame with its NUL; a longer one is refused, not cut.
     void long_commands_are_refused_data() {
         QTest::addColumn<QString>("password");

@@ -191,6 +191,25 @@ class BLEBaseFormTest : public QObject {
         QVERIFY(b.log->item(0)->text().startsWith("idx: 0/0; mac: 00:00:00:00:00:00"));
     }
 
+    // A whole day of polling: the log list keeps its newest 1,000 lines and says once that it drops.
+    void the_log_list_keeps_the_newest_lines() {
+        Bench b;
+        b.ble.rs485_chunk = 25;
+        b.station->peers = {peer("112233445566", 20, false, 0, 100)};
+        LogCapture cap;
+        for (int i = 0; i < 3000; ++i) {
+            b.station->peers[0].upd = static_cast<uint16_t>(i);
+            b.tick();
+        }
+        QCOMPARE(b.asked().size(), 3000);
+        QCOMPARE(b.log->count(), 1000);
+        QVERIFY2(b.log->item(0)->text().contains("; upd: 2999;"), qPrintable(b.log->item(0)->text()));
+        QVERIFY2(b.log->item(999)->text().contains("; upd: 2000;"), qPrintable(b.log->item(999)->text()));
+        QCOMPARE(cap.count("Base station log list holds its 1000 newest lines"), 1);
+        QCOMPARE(b.table->rowCount(), 1);
+        QCOMPARE(b.table->item(0, 7)->text(), QString("2999"));
+    }
+
     void binds_the_selected_peer() {
         Bench b;
         b.station->peers = {peer("112233445566", -2, false, 0, 100)};

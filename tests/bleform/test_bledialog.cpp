@@ -444,6 +444,22 @@ class BLEDialogTest : public QObject {
         QCOMPARE(r.log(),
                  (QStringList{"Выполняем команду AT+TVER=?", "Выполняем команду AT+PRMS=****,1,2,3,4,5,0"}));
     }
+
+    // A long session (a peer list read again and again) keeps only the newest 1,000 log lines; a new
+    // device's connection clears them.
+    void the_log_keeps_the_newest_lines() {
+        Rig r;
+        LogCapture cap;
+        for (int i = 0; i < 1200; ++i)
+            r.dlg->add_log(QString("line %1").arg(i));
+        const QStringList log = r.log();
+        QCOMPARE(log.size(), 1000);
+        QCOMPARE(log.first(), QString("line 1199"));
+        QCOMPARE(log.last(), QString("line 200"));
+        QCOMPARE(cap.count("BLE dialog log holds its 1000 newest lines"), 1);
+        r.dlg->set_device_type(0);
+        QVERIFY(r.log().isEmpty());
+    }
 };
 ZM_TEST(BLEDialogTest)
 #include "test_bledialog.moc"

@@ -3,7 +3,9 @@
 // AT command frames as the devices would.
 #include "ble/blecommanddialog.h"
 #include "ble/zmbledevice.h"
+#include "common/applog.h"
 #include "common/clock.h"
+#include "link/adapterpacket.h"
 #include "support/log_capture.h"
 #include "support/sim_ble.h"
 #include "support/test_registry.h"
@@ -17,11 +19,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
 #include <memory>
 
 using namespace zmtest;
@@ -286,6 +290,7 @@ class BLEFormTest : public QObject {
         for (const QFileInfo& f :
              QDir(".").entryInfoList({"*.log"}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
             f.isDir() ? QDir(f.filePath()).removeRecursively() : QFile::remove(f.filePath());
+        QDir("ble-logs").removeRecursively();
     }
     void cleanup() { zm::testing::use_real_clock(); }
 
@@ -346,20 +351,21 @@ class BLEFormTest : public QObject {
 
         // CSV lines for all but the tag of a known kind.
         const QRegularExpression line(R"(^\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d;1500;15625;21\.5;87;-50\n$)");
-        QVERIFY2(line.match(csv("ZMD_FUEL_011111111111.log")).hasMatch(),
-                 qPrintable(csv("ZMD_FUEL_011111111111.log")));
-        QVERIFY(csv("TD_5_033333333333.log").endsWith(";300;40000;19;90;-60\n"));
-        QVERIFY(csv("ZMD_TR77_044444444444.log").endsWith(";0;0;0;0;-80\n"));
-        QVERIFY(csv("ZMD_BASE_055555555555.log").endsWith(";0;0;0;100;-40\n"));
-        QVERIFY(!QFile::exists("ZMD_SENS_022222222222.log"));
-        QVERIFY(!QFile::exists("Phone_066666666666.log"));
+        QVERIFY2(line.match(csv("ble-logs/ZMD_FUEL_011111111111.log")).hasMatch(),
+                 qPrintable(csv("ble-logs/ZMD_FUEL_011111111111.log")));
+        QVERIFY(csv("ble-logs/TD_5_033333333333.log").endsWith(";300;40000;19;90;-60\n"));
+        QVERIFY(csv("ble-logs/ZMD_TR77_044444444444.log").endsWith(";0;0;0;0;-80\n"));
+        QVERIFY(csv("ble-logs/ZMD_BASE_055555555555.log").endsWith(";0;0;0;100;-40\n"));
+        QVERIFY(!QFile::exists("ble-logs/ZMD_SENS_022222222222.log"));
+        QVERIFY(!QFile::exists("ble-logs/Phone_066666666666.log"));
+        QCOMPARE(QDir(".").entryList({"*_0*.log"}, QDir::Files), QStringList()); // none outside the folder
 
         // A second report: the same row, a second CSV line.
         d.ble.devices[FUEL].rssi = -55;
         d.hear(FUEL);
         QCOMPARE(d.table->rowCount(), 5);
         QCOMPARE(d.table->item(d.row_of("01:11:11:11:11:11"), 2)->text(), QString("-55"));
-        QCOMPARE(csv("ZMD_FUEL_011111111111.log").count('\n'), 2);
+        QCOMPARE(csv("ble-logs/ZMD_FUEL_011111111111.log").count('\n'), 2);
     }
 
     void a_radio_name_never_leaves_the_working_directory() {
@@ -367,18 +373,18 @@ class BLEFormTest : public QObject {
         d.ble.devices << device("777777777707", "TD_/../../x", -60, QByteArray());
         d.hear(5);
         QCOMPARE(d.table->item(0, 1)->text(), QString("TD_/../../x_077777777777"));
-        QVERIFY(csv("TD________x_077777777777.log").endsWith(";-60\n"));
-        QCOMPARE(QDir(".").entryList({"*.log"}, QDir::Files).filter("TD_").size(), 1);
+        QVERIFY(csv("ble-logs/TD________x_077777777777.log").endsWith(";-60\n"));
+        QCOMPARE(QDir("ble-logs").entryList({"*.log"}, QDir::Files).filter("TD_").size(), 1);
         QVERIFY(QDir("..").entryList({"*077777777777*"}).isEmpty());
         QVERIFY(QDir("../..").entryList({"*077777777777*"}).isEmpty());
     }
 
     void an_unwritable_log_keeps_the_row() {
         Depot d;
-        QDir().mkdir("ZMD_TR77_044444444444.log"); // a directory where the file should be
+        QDir().mkpath("ble-logs/ZMD_TR77_044444444444.log"); // a directory where the file should be
         LogCapture cap;
         d.hear(TRACKER);
-        QVERIFY(cap.contains("Error open log file: ZMD_TR77_044444444444.log"));
+        QVERIFY(cap.contains("Error open log file: ble-logs/ZMD_TR77_044444444444.log"));
         QCOMPARE(d.table->rowCount(), 1);
     }
 
@@ -393,6 +399,109 @@ class BLEFormTest : public QObject {
         d.tick(2);
         QCOMPARE(d.table->item(d.row_of("01:11:11:11:11:11"), 8)->text(), QString("1"));
         QCOMPARE(d.table->item(d.row_of("03:33:33:33:33:33"), 8)->text(), QString("4"));
+    }
+
+    // A transmitter advertising a known name from random addresses: the table keeps the 2,000 devices
+    // heard most recently (a device heard again counts as new, whenever it was first heard), the report
+    // list its newest 1,000 lines, and each says once that it drops. The list is sorted by RSSI all along.
+    void a_crowd_of_random_addresses_keeps_the_devices_heard_last() {
+        Depot d;
+        LogCapture cap;
+        d.table->sortByColumn(2, Qt::AscendingOrder);
+        QRandomGenerator rnd(24);
+        QStringList heard; // display MACs of the random devices, in the order heard
+        auto hear_random = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                // Four random bytes and the running number, so that no two addresses are equal. A sensor
+                // tag of a known kind writes no CSV line, so the run's new-file budget is left alone.
+                QByteArray mac(6, '\0');
+                const quint32 r = rnd.generate();
+                std::memcpy(mac.data(), &r, 4);
+                mac[4] = static_cast<char>(heard.size() & 0xFF);
+                mac[5] = static_cast<char>(heard.size() >> 8);
+                SimBleDevice dev = d.ble.devices[TAG];
+                dev.mac = mac;
+                dev.rssi = static_cast<int8_t>(-30 - int(r % 60));
+                const QByteArray packet = SimBle::device_report(dev);
+                zm::t_ble_cfg_data_struct rec =
+                    zm::decode_ble_cfg(reinterpret_cast<const uint8_t*>(packet.constData()));
+                d.form->on_ble_data_received(&rec);
+                heard << display_mac(mac);
+            }
+        };
+        d.hear(FUEL); // heard first, and again late enough to stay
+        hear_random(3500);
+        d.hear(FUEL);
+        hear_random(1500);
+        d.tick(); // the ages of the kept rows are refreshed; no dropped row is touched
+
+        QCOMPARE(d.table->rowCount(), ZMBLEDevice::DEVICES_MAX);
+        QSet<QString> expected(heard.end() - (ZMBLEDevice::DEVICES_MAX - 1), heard.end());
+        expected << "01:11:11:11:11:11";
+        QSet<QString> shown;
+        for (int r = 0; r < d.table->rowCount(); ++r)
+            shown << d.table->item(r, 0)->text();
+        QCOMPARE(shown.size(), ZMBLEDevice::DEVICES_MAX);
+        QVERIFY(shown == expected);
+        QCOMPARE(cap.count("BLE device list holds 2000 devices"), 1);
+        // A dropped device heard again gets a row of its own again, in place of the least recent one.
+        d.hear(TD);
+        QCOMPARE(d.table->rowCount(), ZMBLEDevice::DEVICES_MAX);
+        QVERIFY(d.row_of("03:33:33:33:33:33") >= 0);
+        QCOMPARE(d.row_of(heard[heard.size() - ZMBLEDevice::DEVICES_MAX + 1]), -1);
+
+        QCOMPARE(d.lines->count(), ZMBLEDevice::DATA_LINES_MAX);
+        QVERIFY(d.lines->item(0)->text().startsWith("TD_5 03:33:33:33:33:33 "));
+        QVERIFY(d.lines->item(1)->text().startsWith("ZMD_SENS " + heard.last() + " "));
+        QCOMPARE(cap.count("BLE report list holds its 1000 newest lines"), 1);
+    }
+
+    // A name made to look like a line of its own stays one line, escaped, in the list and in debug.log.
+    void a_forged_line_in_a_radio_name_stays_one_line() {
+        Depot d;
+        SimBleDevice dev = device("888888888808", "TD_", -60, QByteArray());
+        QByteArray packet = SimBle::device_report(dev);
+        packet.replace(2 + 7, 23, "TD_\n12:00:00.000 Debug:"); // the whole 23-byte name field
+        QFile::remove("debug.log");
+        const QtMessageHandler previous = qInstallMessageHandler(zm::debug_log_handler);
+        d.rig.sim.push_packet(packet);
+        d.pump();
+        qInstallMessageHandler(previous);
+
+        const QString shown = R"(TD_\x0a12:00:00.000 Debug: 08:88:88:88:88:88 -60 1)";
+        QCOMPARE(d.lines->item(0)->text(), shown + R"( TD_\x0a12:00:00.000 Debug:)");
+        QFile f("debug.log");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList log = QString::fromUtf8(f.readAll()).split('\n');
+        QCOMPARE(log.filter("12:00:00.000 Debug:").size(), 1);
+        QVERIFY2(log.filter("12:00:00.000 Debug:").first().endsWith("Debug: " + shown),
+                 qPrintable(log.filter("12:00:00.000 Debug:").first()));
+        QVERIFY(QFile::exists("ble-logs/TD__12_00_00_000_Debug__088888888888.log"));
+    }
+
+    // A device that echoes the command it got, password and all: the echo is logged masked.
+    void an_echoed_password_is_masked() {
+        struct Echo : SimBleResponder {
+            QByteArray respond(const QString& cmd) override { return text_block(cmd); }
+        };
+        Depot d;
+        d.ble.devices << device("999999999909", "ZMD_TR9", -60, QByteArray());
+        d.ble.devices[5].responder = std::make_shared<Echo>();
+        d.hear(5);
+        d.connect_to(5);
+        d.run_sequence();
+        LogCapture cap;
+        d.form->ble_cmd_request("AT+PRMS=9172,700,1000,20000,0,4095,1");
+        d.run_sequence();
+        QCOMPARE(d.ble.commands.last(), QString("AT+PRMS=9172,700,1000,20000,0,4095,1"));
+        QVERIFY2(cap.contains("REPLY:AT+PRMS=****,700,1000,20000,0,4095,1"),
+                 qPrintable(cap.lines().join('\n')));
+        QVERIFY(cap.lines().filter("9172").isEmpty());
+        QStringList dialog_log;
+        for (int i = 0; i < d.dlg->findChild<QListWidget*>("lw_log")->count(); ++i)
+            dialog_log << d.dlg->findChild<QListWidget*>("lw_log")->item(i)->text();
+        QVERIFY(!dialog_log.filter("REPLY:AT+PRMS=****,700").isEmpty());
+        QVERIFY(dialog_log.filter("9172").isEmpty());
     }
 
     // Whatever column the list is sorted by, the cells of one device stay in one row, also when the

@@ -2,6 +2,7 @@
 // EzCad's place on 127.0.0.1:20003, and a small HTTP server on a free local port in the tracker
 // server's place.
 #include "ble/zmbledevice.h"
+#include "common/applog.h"
 #include "common/clock.h"
 #include "common/settings.h"
 #include "support/log_capture.h"
@@ -301,8 +302,9 @@ class EzCadServerTest : public QObject {
         for (const char* r : {"tcp:mac", "TCP:TRACKER_IMEI", "TCP:TRACKER_QR", "\xff\xfe\x01"}) {
             from = s.log().size();
             QVERIFY(s.ask(r));
+            // The log list shows outside text escaped.
             QCOMPARE(s.since(from).value(2),
-                     "Unknown EzCad command: '" + QString::fromUtf8(r).trimmed() + "'");
+                     "Unknown EzCad command: '" + zm::log_escape(QString::fromUtf8(r).trimmed()) + "'");
         }
         // A line longer than any command: dropped whole.
         from = s.log().size();
