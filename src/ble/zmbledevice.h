@@ -57,6 +57,9 @@ class ZMBLEDevice : public ZMBaseDevice, private EzCadRowProvider {
 
     BLECommandDialog* command_dialog() { return &cmd_dialog; }
     QTableWidget* device_list() const;
+    EzCadServer* ezcad_server() const { return ezcad; }
+    // The port EzCad reaches the bridge on: [Laser] ezcad_port of the INI file, 20003 when unset.
+    static quint16 ezcad_port();
 
   public slots:
     void on_ble_data_received(zm::t_ble_cfg_data_struct* ble_fuel_data) override;

@@ -5,6 +5,7 @@
 #include "ble/zmbledevice.h"
 #include "common/applog.h"
 #include "common/clock.h"
+#include "common/settings.h"
 #include "link/adapterpacket.h"
 #include "support/log_capture.h"
 #include "support/sim_ble.h"
@@ -83,6 +84,8 @@ struct Depot {
         base->peers << p;
         fuel->ct = {{100, 0}, {2000, 50}, {4000, 100}};
 
+        // The bridge on any free port: this program then runs beside others that open the form.
+        zm::open_settings("Laser")->setValue("ezcad_port", 0);
         rig.connect_link();
         form = rig.open<ZMBLEDevice>("btn_ble_device");
         if (form) {

@@ -1,6 +1,9 @@
 // The EzCad server without the BLE form: a real TCP client on a port the system picks, a selected row
 // the test names, and what goes back to EzCad and into the log list for each request.
+#include "ble/zmbledevice.h"
+#include "common/settings.h"
 #include "laser/ezcadserver.h"
+#include "support/log_capture.h"
 #include "support/scripted_prompts.h"
 #include "support/test_registry.h"
 
@@ -148,5 +151,37 @@ class EzCadServerDirectTest : public QObject {
         QCOMPARE(lines.size(), 3);
     }
 };
+// EzCad is set up for port 20003; the INI may name another, and a value that is no port is not taken.
+class EzCadPortSettingTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void port_from_the_ini_data() {
+        QTest::addColumn<QVariant>("value"); // invalid: not set
+        QTest::addColumn<int>("port");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("not set") << QVariant() << 20003 << false;
+        QTest::newRow("another port") << QVariant("20004") << 20004 << false;
+        QTest::newRow("any free port") << QVariant("0") << 0 << false;
+        QTest::newRow("not a number") << QVariant("twenty") << 20003 << true;
+        QTest::newRow("too large") << QVariant("70000") << 20003 << true;
+        QTest::newRow("negative") << QVariant("-1") << 20003 << true;
+    }
+    void port_from_the_ini() {
+        QFETCH(QVariant, value);
+        QFETCH(int, port);
+        QFETCH(bool, logged);
+        {
+            auto ini = zm::open_settings("Laser");
+            ini->remove("ezcad_port");
+            if (value.isValid())
+                ini->setValue("ezcad_port", value);
+        }
+        zmtest::LogCapture log;
+        QCOMPARE(int(ZMBLEDevice::ezcad_port()), port);
+        QCOMPARE(log.contains("Bad [Laser] ezcad_port in the INI file"), logged);
+    }
+};
+
+ZM_TEST(EzCadPortSettingTest)
 ZM_TEST(EzCadServerDirectTest)
 #include "test_ezcadserverdirect.moc"
