@@ -277,6 +277,13 @@ int main(int argc, char** argv) {
                 1e6 * (form->in_handler_s - in_handler0) / handled);
     std::printf("  idle ticks while streaming: p50 %.2f ms, max %.2f ms\n", percentile(form->tick_ms, 0.5),
                 percentile(form->tick_ms, 1.0));
+    // For scripts that compare runs: one figure a line.
+    std::printf("ble_cpu_pct=%.1f\n", 100.0 * cpu / wall);
+    std::printf("ble_us_per_report=%.1f\n", 1e6 * cpu / handled);
+    std::printf("ble_reports_per_s=%.0f\n", handled / wall);
+    std::printf("ble_reports_lost=%ld\n", stream_total - handled);
+    std::printf("ble_loop_p99_ms=%.2f\n", percentile(probe.delays_ms, 0.99));
+    std::printf("ble_lag_p99_ms=%.2f\n", percentile(lag_ms, 0.99));
 
     // 3. The age column alone.
     std::printf("age-column refresh, no reports coming:\n");

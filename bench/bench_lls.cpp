@@ -3,7 +3,9 @@
 // directory. Two measurements:
 //  1. loading: from the "ДУТ / LLS" click to all parameters of one simulated sensor shown;
 //  2. live data at the adapter's limit: 1,000 RS485 data replies a second, each with a new level, for
-//     20 s; CPU of one core, CPU per packet, the event loop's delay, and how fast debug.log grows.
+//     20 s, first with no form open (the link's own cost) and then with the LLS form open; CPU of one
+//     core, CPU per packet, the event loop's delay, and how fast debug.log grows.
+// Besides the lines for people, every figure is printed once as figure=value for scripts.
 #include "app/zmconfigtool.h"
 #include "benchsupport.h"
 #include "common/applog.h"
@@ -155,29 +157,24 @@ double measure_loading(QApplication& app) {
 }
 } // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
-    zm::install_debug_log();
-    bench::ModelessPrompts prompts;
-
-    std::printf("loading one simulated sensor, click to all %d parameters shown:\n", zm::LLS_PARAM_COUNT);
-    for (int run = 0; run < 5; ++run)
-        std::printf("  run %d: %.0f ms\n", run + 1, measure_loading(app));
-
-    const int seconds =
-        qEnvironmentVariableIsSet("BENCH_SECONDS") ? qEnvironmentVariableIntValue("BENCH_SECONDS") : 20;
+// Live data at 1,000 packets a second for `seconds`: with the LLS form open, or with no form open (what
+// the link itself costs: the worker, the main window's dispatch). Prints the human lines and returns the
+// CPU share of one core.
+double measure_stream(QApplication& app, int seconds, bool with_form) {
+    (void)app;
     auto port_owner = std::make_unique<BenchPort>();
     BenchPort* port = port_owner.get();
     ZMConfigTool win(std::move(port_owner));
     win.on_idle();
-    win.findChild<QPushButton*>("btn_dut_device")->click();
-    auto* form = qobject_cast<ZMLLSDevice*>(win.holder()->device());
+    ZMLLSDevice* form = nullptr;
+    if (with_form) {
+        win.findChild<QPushButton*>("btn_dut_device")->click();
+        form = qobject_cast<ZMLLSDevice*>(win.holder()->device());
+    }
     bench::run_for(300);
 
-    const qint64 log0 = QFileInfo("debug.log").size();
+    zm::flush_debug_log();
+    const qint64 log0 = QFileInfo("debug.log").size() + QFileInfo("debug.log.1").size();
     bench::LoopProbe probe;
     const double cpu0 = bench::cpu_seconds();
     QElapsedTimer t;
@@ -187,17 +184,52 @@ int main(int argc, char** argv) {
     const double wall = t.nsecsElapsed() / 1e9;
     const double cpu = bench::cpu_seconds() - cpu0;
     const long packets = port->streamed;
+    zm::flush_debug_log();
     const qint64 log1 = QFileInfo("debug.log").size() + QFileInfo("debug.log.1").size();
-    std::printf("live data, %ld RS485 packets in %.1f s (%.0f/s), level changing in each:\n", packets, wall,
-                packets / wall);
+    std::printf("live data, %s, %ld RS485 packets in %.1f s (%.0f/s), level changing in each:\n",
+                with_form ? "LLS form open" : "no form open", packets, wall, packets / wall);
     std::printf("  CPU: %.1f %% of one core, %.1f us per packet\n", 100.0 * cpu / wall, 1e6 * cpu / packets);
     std::printf("  event loop delay: p50 %.2f ms, p99 %.2f ms, max %.2f ms (%zu probes)\n",
                 probe.percentile(0.5), probe.percentile(0.99), probe.percentile(1.0), probe.delays_ms.size());
     std::printf("  debug.log grew %.2f MB/s\n", (log1 - log0) / 1e6 / wall);
-    std::printf("  shown level: %s\n", qPrintable(form->tabs().first()->findChild<QLabel*>("lbl_n")->text()));
-    win.holder()->reject();
+    const char* prefix = with_form ? "lls" : "lls_link";
+    std::printf("%s_cpu_pct=%.1f\n", prefix, 100.0 * cpu / wall);
+    std::printf("%s_us_per_packet=%.1f\n", prefix, 1e6 * cpu / packets);
+    std::printf("%s_loop_p99_ms=%.2f\n", prefix, probe.percentile(0.99));
+    std::printf("%s_log_mb_s=%.2f\n", prefix, (log1 - log0) / 1e6 / wall);
+    if (form) {
+        std::printf("  shown level: %s\n",
+                    qPrintable(form->tabs().first()->findChild<QLabel*>("lbl_n")->text()));
+        win.holder()->reject();
+    }
     win.exchanger()->Disconnect();
     bench::run_for(50);
+    return 100.0 * cpu / wall;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    zm::install_debug_log();
+    bench::ModelessPrompts prompts;
+
+    std::printf("loading one simulated sensor, click to all %d parameters shown:\n", zm::LLS_PARAM_COUNT);
+    std::vector<double> loads;
+    for (int run = 0; run < 5; ++run) {
+        loads.push_back(measure_loading(app));
+        std::printf("  run %d: %.0f ms\n", run + 1, loads.back());
+    }
+    std::sort(loads.begin(), loads.end());
+    std::printf("lls_load_ms=%.0f\n", loads[loads.size() / 2]);
+
+    const int seconds =
+        qEnvironmentVariableIsSet("BENCH_SECONDS") ? qEnvironmentVariableIntValue("BENCH_SECONDS") : 20;
+    const double link = measure_stream(app, seconds, false);
+    const double with_form = measure_stream(app, seconds, true);
+    std::printf("lls_form_share_pct=%.1f\n", with_form - link);
     qInstallMessageHandler(nullptr);
     return 0;
 }
