@@ -132,26 +132,6 @@
         <translation>Change passwords</translation>
     </message>
     <message>
-        <source>Калибровочная таблица:</source>
-        <translation>Calibration table:</translation>
-    </message>
-    <message>
-        <source>Показания ДУТа, ед</source>
-        <translation>Sensor reading, units</translation>
-    </message>
-    <message>
-        <source>Объем, л</source>
-        <translation>Volume, l</translation>
-    </message>
-    <message>
-        <source>Добавить</source>
-        <translation>Add</translation>
-    </message>
-    <message>
-        <source>Удалить</source>
-        <translation>Remove</translation>
-    </message>
-    <message>
         <source> Текущие данные </source>
         <translation> Current data </translation>
     </message>
@@ -260,14 +240,6 @@
         <translation>Executing command %1</translation>
     </message>
     <message>
-        <source>Удаление записи калибровочной таблицы</source>
-        <translation>Remove calibration table record</translation>
-    </message>
-    <message>
-        <source>Удалить запись №%1 в калибровочной таблице?</source>
-        <translation>Remove record #%1 from the calibration table?</translation>
-    </message>
-    <message>
         <source>Привязка датчика</source>
         <translation>Sensor binding</translation>
     </message>
@@ -302,14 +274,6 @@
     <message>
         <source>Изменить пароли (пустое поле оставляет пароль без изменений)?</source>
         <translation>Change the passwords (an empty field leaves that password unchanged)?</translation>
-    </message>
-    <message>
-        <source>Экспорт CSV</source>
-        <translation>Export CSV</translation>
-    </message>
-    <message>
-        <source>Импорт CSV</source>
-        <translation>Import CSV</translation>
     </message>
     <message>
         <source>Калибровочная таблица записана в файл %1</source>
@@ -399,6 +363,45 @@
     <message>
         <source>Уровень топлива, л</source>
         <translation>Fuel volume, l</translation>
+    </message>
+</context>
+<context>
+    <name>CalibrationPanel</name>
+    <message>
+        <source>Калибровочная таблица:</source>
+        <translation>Calibration table:</translation>
+    </message>
+    <message>
+        <source>Показания ДУТа, ед</source>
+        <translation>Sensor reading, units</translation>
+    </message>
+    <message>
+        <source>Объем, л</source>
+        <translation>Volume, l</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Экспорт CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>Импорт CSV</source>
+        <translation>Import CSV</translation>
+    </message>
+    <message>
+        <source>Удаление записи калибровочной таблицы</source>
+        <translation>Remove calibration table record</translation>
+    </message>
+    <message>
+        <source>Удалить запись №%1 в калибровочной таблице?</source>
+        <translation>Remove record #%1 from the calibration table?</translation>
     </message>
 </context>
 <context>
@@ -606,26 +609,6 @@
         <translation>Automatic calibration</translation>
     </message>
     <message>
-        <source>Калибровочная таблица:</source>
-        <translation>Calibration table:</translation>
-    </message>
-    <message>
-        <source>Показания ДУТа, ед</source>
-        <translation>Sensor reading, units</translation>
-    </message>
-    <message>
-        <source>Объем, л</source>
-        <translation>Volume, l</translation>
-    </message>
-    <message>
-        <source>Добавить</source>
-        <translation>Add</translation>
-    </message>
-    <message>
-        <source>Удалить</source>
-        <translation>Remove</translation>
-    </message>
-    <message>
         <source>Сохранить
 настройки</source>
         <translation>Save
@@ -734,14 +717,6 @@ changes</translation>
         <translation>Automatic calibration from 0 to the full level</translation>
     </message>
     <message>
-        <source>Удаление записи калибровочной таблицы</source>
-        <translation>Remove calibration table record</translation>
-    </message>
-    <message>
-        <source>Удалить запись №%1 в калибровочной таблице?</source>
-        <translation>Remove record #%1 from the calibration table?</translation>
-    </message>
-    <message>
         <source>Ошибка ввода сетевого адреса</source>
         <translation>Invalid network address</translation>
     </message>
@@ -768,14 +743,6 @@ changes</translation>
     <message>
         <source>Обновить прошивку?</source>
         <translation>Update the firmware?</translation>
-    </message>
-    <message>
-        <source>Экспорт CSV</source>
-        <translation>Export CSV</translation>
-    </message>
-    <message>
-        <source>Импорт CSV</source>
-        <translation>Import CSV</translation>
     </message>
     <message>
         <source>Сохранить профиль</source>
@@ -822,6 +789,10 @@ changes</translation>
     <message>
         <source>Настройки датчика изменились, в датчик ничего не записано</source>
         <translation>The sensor&apos;s settings have changed, nothing was written to the sensor</translation>
+    </message>
+    <message>
+        <source>Калибровочная таблица изменилась, запись №%1 не удалена</source>
+        <translation>The calibration table changed; record No. %1 was not deleted</translation>
     </message>
 </context>
 <context>

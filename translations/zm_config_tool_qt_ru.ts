@@ -132,26 +132,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Калибровочная таблица:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Показания ДУТа, ед</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Объем, л</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Добавить</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Удалить</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source> Текущие данные </source>
         <translation type="unfinished"></translation>
     </message>
@@ -260,14 +240,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Удаление записи калибровочной таблицы</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Удалить запись №%1 в калибровочной таблице?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Привязка датчика</source>
         <translation type="unfinished"></translation>
     </message>
@@ -301,14 +273,6 @@
     </message>
     <message>
         <source>Изменить пароли (пустое поле оставляет пароль без изменений)?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Экспорт CSV</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Импорт CSV</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -398,6 +362,45 @@
     </message>
     <message>
         <source>Уровень топлива, л</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CalibrationPanel</name>
+    <message>
+        <source>Калибровочная таблица:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Показания ДУТа, ед</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Объем, л</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Экспорт CSV</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Импорт CSV</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удаление записи калибровочной таблицы</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удалить запись №%1 в калибровочной таблице?</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -606,26 +609,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Калибровочная таблица:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Показания ДУТа, ед</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Объем, л</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Добавить</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Удалить</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Сохранить
 настройки</source>
         <translation type="unfinished"></translation>
@@ -732,14 +715,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Удаление записи калибровочной таблицы</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Удалить запись №%1 в калибровочной таблице?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Ошибка ввода сетевого адреса</source>
         <translation type="unfinished"></translation>
     </message>
@@ -765,14 +740,6 @@
     </message>
     <message>
         <source>Обновить прошивку?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Экспорт CSV</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Импорт CSV</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -818,6 +785,10 @@
     </message>
     <message>
         <source>Настройки датчика изменились, в датчик ничего не записано</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Калибровочная таблица изменилась, запись №%1 не удалена</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -3,11 +3,10 @@
 #include "ble/passworddialog.h"
 #include "blebase/peeritems.h"
 #include "blebase/t_ble_base_data_rec.h"
-#include "common/ctfiledialogs.h"
 #include "common/linelist.h"
 #include "common/prompts.h"
 #include "common/settings.h"
-#include "lls/ctvaluesinputdialog.h"
+#include "lls/calibrationpanel.h"
 #include "ui_blecommanddialog.h"
 
 #include <QDebug>
@@ -43,8 +42,20 @@ BLECommandDialog::BLECommandDialog(QWidget* parent)
     ui->setupUi(this);
     log_lines = new zm::LineList(ui->lw_log, LOG_LINES_MAX, zm::LineList::Order::NewestFirst,
                                  QStringLiteral("BLE dialog log"));
-    ct_row_count = 0;
-    ui->tw_calibration_table->setColumnWidth(0, 120);
+    CalibrationPanel* ct = ui->w_calibration;
+    ct->table()->setColumnWidth(0, 120);
+    ct->set_import_rows_max(t_calibration_csv::BLE_ROWS_MAX);
+    // The table shown can be saved to a file whatever the device is doing.
+    ct->set_export_switched(false);
+    connect(ct, &CalibrationPanel::add_requested, this, &BLECommandDialog::on_ct_add_record);
+    connect(ct, &CalibrationPanel::remove_requested, this, &BLECommandDialog::on_ct_remove_record);
+    connect(ct, &CalibrationPanel::remove_dropped, this, [this](int row) {
+        add_log(tr("Калибровочная таблица изменилась, запись №%1 не удалена").arg(row + 1));
+    });
+    connect(ct, &CalibrationPanel::import_planned, this, &BLECommandDialog::import_ct_table);
+    connect(ct, &CalibrationPanel::exported, this, [this](const QString& file) {
+        add_log(tr("Калибровочная таблица записана в файл %1").arg(QFileInfo(file).fileName()));
+    });
     for (int c : {PEER_RSSI, PEER_LEVEL, PEER_FREQ})
         ui->tw_ble_base_peer_list->setColumnWidth(c, 60);
     ui->tw_ble_base_peer_list->setColumnWidth(PEER_UPDATE, 130);
@@ -91,9 +102,6 @@ void BLECommandDialog::set_controls_enabled(bool enabled) {
                                  ui->btn_calibrate_empty,
                                  ui->btn_calibrate_full,
                                  ui->btn_calibrate_auto,
-                                 ui->btn_ct_add_record,
-                                 ui->btn_ct_remove_record,
-                                 ui->btn_ct_import_csv,
                                  ui->btn_save_settings,
                                  ui->btn_discard_changes,
                                  ui->btn_set_passwords,
@@ -112,6 +120,7 @@ void BLECommandDialog::set_controls_enabled(bool enabled) {
                                  ui->btn_change_passwords_2};
     for (QWidget* w : controls)
         w->setEnabled(enabled);
+    ui->w_calibration->set_buttons_enabled(enabled);
     if (enabled)
         return;
     const QString none = QStringLiteral("-");
@@ -131,11 +140,9 @@ void BLECommandDialog::clear_device_values() {
     ui->sb_r_avg_rate->setValue(ui->sb_r_avg_rate->minimum());
     ui->cb_avg_mode->setCurrentIndex(0);
     ui->cb_tc_method->setCurrentIndex(0);
-    ui->lbl_empty_state->clear();
-    ui->lbl_full_state->clear();
-    ui->tw_calibration_table->clearContents();
-    ui->tw_calibration_table->setRowCount(0);
-    ct_row_count = 0;
+    ui->w_calibration->set_empty_state(QString());
+    ui->w_calibration->set_full_state(QString());
+    ui->w_calibration->clear_rows();
     ui->tw_ble_base_peer_list->setRowCount(0);
     pending_supw.clear();
     pending_user.clear();
@@ -244,20 +251,10 @@ void BLECommandDialog::add_ct_point(const zm::t_ble_ct_point& point) {
                               .arg(point.index)
                               .arg(point.reading)
                               .arg(point.volume);
-    QTableWidget* t = ui->tw_calibration_table;
-    if (point.index == 0) {
-        // Rows too, not only their texts: a table that reads back empty must not leave blank rows that
-        // could be selected and "deleted".
-        t->clearContents();
-        t->setRowCount(0);
-        ct_row_count = 0;
-    }
-    if (point.empty())
-        return;
-    ++ct_row_count;
-    t->setRowCount(ct_row_count);
-    t->setItem(ct_row_count - 1, 0, new QTableWidgetItem(QString::number(point.reading)));
-    t->setItem(ct_row_count - 1, 1, new QTableWidgetItem(QString::number(point.volume)));
+    if (point.index == 0)
+        ui->w_calibration->clear_rows();
+    if (!point.empty())
+        ui->w_calibration->append_row(point.reading, point.volume);
 }
 
 void BLECommandDialog::add_peer_record(const t_ble_base_data_rec& rec, int slot) {
@@ -309,8 +306,10 @@ void BLECommandDialog::apply(const zm::t_ble_reply_fields& f) {
     text(ui->le_level_max, f.le_level_max);
     if (f.cb_escort_emu)
         ui->cb_escort_emu->setChecked(*f.cb_escort_emu);
-    label(ui->lbl_empty_state, f.lbl_empty_state);
-    label(ui->lbl_full_state, f.lbl_full_state);
+    if (f.lbl_empty_state)
+        ui->w_calibration->set_empty_state(*f.lbl_empty_state);
+    if (f.lbl_full_state)
+        ui->w_calibration->set_full_state(*f.lbl_full_state);
     if (f.sb_r_avg_rate)
         ui->sb_r_avg_rate->setValue(*f.sb_r_avg_rate);
     if (f.cb_avg_mode)
@@ -401,79 +400,33 @@ void BLECommandDialog::on_btn_update_data_clicked() {
 }
 
 void BLECommandDialog::on_btn_ct_add_record_clicked() {
-    CTValuesInputDialog dlg(this);
-    if (zm::prompts().exec_dialog(&dlg) != QDialog::Accepted)
-        return;
-    int value = 0;
-    int volume = 0;
-    if (!dlg.get_values(value, volume))
-        return;
-    emit on_ct_add_record(value, volume);
+    ui->w_calibration->on_btn_ct_add_record_clicked();
 }
 
 void BLECommandDialog::on_btn_ct_remove_record_clicked() {
-    const QModelIndexList rows = ui->tw_calibration_table->selectionModel()->selectedRows();
-    if (rows.isEmpty())
-        return;
-    const int idx = rows.first().row();
-    // The point the user asked about, by number and values: a table read again while the question is
-    // open may hold another point under that number.
-    const QVector<t_ct_row> before = ct_rows();
-    const auto answer = zm::prompts().question(this, tr("Удаление записи калибровочной таблицы"),
-                                               tr("Удалить запись №%1 в калибровочной таблице?").arg(idx + 1),
-                                               QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes)
-        return;
-    const QVector<t_ct_row> after = ct_rows();
-    if (idx >= before.size() || idx >= after.size() || !(after.at(idx) == before.at(idx))) {
-        qDebug() << "CT remove: the table changed while asking; nothing sent";
-        add_log(tr("Калибровочная таблица изменилась, запись №%1 не удалена").arg(idx + 1));
-        return;
-    }
-    emit on_ct_remove_record(idx);
-}
-
-QVector<t_ct_row> BLECommandDialog::ct_rows() const {
-    QVector<t_ct_row> rows;
-    const QTableWidget* t = ui->tw_calibration_table;
-    for (int r = 0; r < t->rowCount(); ++r) {
-        const QTableWidgetItem* reading = t->item(r, 0);
-        const QTableWidgetItem* volume = t->item(r, 1);
-        if (reading && volume)
-            rows.append({static_cast<uint16_t>(reading->text().toUInt()),
-                         static_cast<uint16_t>(volume->text().toUInt())});
-    }
-    return rows;
+    ui->w_calibration->on_btn_ct_remove_record_clicked();
 }
 
 void BLECommandDialog::on_btn_ct_export_csv_clicked() {
-    const QString file = zm::t_ct_file_dialogs::export_rows(this, ct_rows());
-    if (!file.isEmpty())
-        add_log(tr("Калибровочная таблица записана в файл %1").arg(QFileInfo(file).fileName()));
+    ui->w_calibration->on_btn_ct_export_csv_clicked();
 }
 
 void BLECommandDialog::on_btn_ct_import_csv_clicked() {
-    const QVector<t_ct_row> current = ct_rows();
-    t_calibration_csv::Diff d;
-    if (!zm::t_ct_file_dialogs::plan_import(this, t_calibration_csv::BLE_ROWS_MAX, current, &d))
-        return;
-    // Row numbers are only good for the table they were taken from: one re-read while the question was
-    // open, and they may name other records.
-    if (!(ct_rows() == current)) {
-        zm::t_ct_file_dialogs::table_changed(this);
-        return;
-    }
+    ui->w_calibration->on_btn_ct_import_csv_clicked();
+}
+
+void BLECommandDialog::import_ct_table(const QVector<int>& remove, const QVector<t_ct_row>& add_rows) {
     QVector<QPair<int, int>> add;
-    for (const t_ct_row& r : d.add)
+    for (const t_ct_row& r : add_rows)
         add.append({r.reading, r.volume});
     zm::t_ble_sequence seq;
     QString error;
-    if (!zm::ble_ct_replace_sequence(user_password, d.remove, add, &seq, &error)) {
+    if (!zm::ble_ct_replace_sequence(user_password, remove, add, &seq, &error)) {
         report_build_error(error);
         return;
     }
-    qDebug().noquote() << "CT import: remove " + QString::number(d.remove.size()) + ", add " +
-                              QString::number(d.add.size());
+    qDebug().noquote() << "CT import: remove " + QString::number(remove.size()) + ", add " +
+                              QString::number(add.size());
     emit on_execute_cmd(seq);
 }
 

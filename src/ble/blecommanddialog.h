@@ -73,6 +73,13 @@ class BLECommandDialog : public QDialog {
     // The device answered `cmd` without refusing it: a password change it carried now holds.
     void command_acknowledged(const QString& cmd);
 
+    // The calibration table's buttons live on its panel, which asks; the dialog turns what was asked into
+    // its signals and sequences.
+    void on_btn_ct_add_record_clicked();
+    void on_btn_ct_remove_record_clicked();
+    void on_btn_ct_export_csv_clicked();
+    void on_btn_ct_import_csv_clicked();
+
     const QString& get_user_password() const { return user_password; }
     const QString& get_master_password() const { return master_password; }
 
@@ -101,11 +108,6 @@ class BLECommandDialog : public QDialog {
     void on_btn_calibrate_full_clicked();
     void on_btn_calibrate_auto_clicked();
     void on_btn_update_data_clicked();
-    void on_btn_ct_add_record_clicked();
-    void on_btn_ct_remove_record_clicked();
-    // The calibration table as a CSV file; an import replaces the sensor's table in one sequence.
-    void on_btn_ct_export_csv_clicked();
-    void on_btn_ct_import_csv_clicked();
     void on_btn_ble_base_bind_clicked();
     void on_btn_ble_base_unbind_clicked();
     void on_btn_set_passwords_clicked();
@@ -119,7 +121,8 @@ class BLECommandDialog : public QDialog {
     void log_execute(const QString& cmd);
     // A sequence builder's message for a command too long for the radio frame.
     void report_build_error(const QString& error);
-    QVector<t_ct_row> ct_rows() const;
+    // An import replaces the sensor's table in one sequence.
+    void import_ct_table(const QVector<int>& remove, const QVector<t_ct_row>& add);
     void set_passwords();
     void change_passwords();
     void apply(const zm::t_ble_reply_fields& f);
@@ -138,7 +141,6 @@ class BLECommandDialog : public QDialog {
     QString pending_smpw, pending_master;
     int device_type = 0;
     std::unique_ptr<Ui::BLECommandDialog> ui;
-    int ct_row_count = 0;
     // The dialog log: a device answering a long session (a peer list read again and again) must not grow
     // it without end.
     zm::LineList* log_lines = nullptr;

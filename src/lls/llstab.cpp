@@ -4,18 +4,19 @@
 #include "common/prompts.h"
 #include "common/settings.h"
 #include "link/adapterpacket.h"
-#include "lls/ctvaluesinputdialog.h"
+#include "lls/calibrationpanel.h"
 #include "lls/llsnetworkdialog.h"
 #include "lls/llspindialog.h"
 #include "ui_llstab.h"
 
 #include <QComboBox>
 #include <QDebug>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidgetItem>
+#include <QTableWidget>
 #include <algorithm>
 
 using namespace zm;
@@ -61,7 +62,24 @@ LLSTab::LLSTab(QWidget* parent) : QFrame(parent), ui(std::make_unique<Ui::LLSTab
         l->setFixedSize(
             std::max(l->sizeHint().width(), l->fontMetrics().horizontalAdvance(QStringLiteral("-0000000"))),
             l->sizeHint().height());
-    ui->tw_calibration_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    CalibrationPanel* ct = ui->w_calibration;
+    ct->table()->horizontalHeader()->setMinimumSectionSize(25);
+    ct->table()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    ct->set_empty_state(tr("Датчик не откалиброван на пустой"));
+    ct->set_full_state(tr("Датчик не откалиброван на полный"));
+    ct->set_import_rows_max(t_calibration_csv::LLS_ROWS_MAX);
+    // Files go by the table the tab holds, not by what is shown: a lost sensor leaves its rows on screen.
+    ct->set_rows_source(
+        [this](QVector<int>* numbers, QVector<t_ct_row>* rows) { return read_ct_table(numbers, rows); });
+    connect(ct, &CalibrationPanel::add_requested, this, &LLSTab::add_ct_record);
+    connect(ct, &CalibrationPanel::remove_requested, this, &LLSTab::remove_ct_record);
+    connect(ct, &CalibrationPanel::remove_dropped, this, [this](int row) {
+        ui->lbl_info->setText(tr("Калибровочная таблица изменилась, запись №%1 не удалена").arg(row + 1));
+    });
+    connect(ct, &CalibrationPanel::import_planned, this, &LLSTab::import_ct_table);
+    connect(ct, &CalibrationPanel::exported, this, [this](const QString& file) {
+        ui->lbl_info->setText(tr("Калибровочная таблица записана в файл %1").arg(QFileInfo(file).fileName()));
+    });
     pin = open_settings()->value(QString::fromLatin1(kPinKey), QString::fromLatin1(kDefaultPin)).toString();
     set_controls_enabled(false);
 }
@@ -79,13 +97,13 @@ const LLSTab::ParamField* LLSTab::field_of(uint16_t idx) const {
 
 void LLSTab::set_controls_enabled(bool on) {
     const QList<QWidget*> buttons = {
-        ui->btn_calibrate_empty,  ui->btn_calibrate_full, ui->btn_calibrate_auto,   ui->btn_save_changes,
-        ui->btn_cancel_changes,   ui->btn_ct_add_record,  ui->btn_ct_remove_record, ui->btn_fw_update,
-        ui->btn_network_settings, ui->btn_ct_export_csv,  ui->btn_ct_import_csv,    ui->btn_profile_save,
-        ui->btn_profile_apply,
+        ui->btn_calibrate_empty,  ui->btn_calibrate_full, ui->btn_calibrate_auto,
+        ui->btn_save_changes,     ui->btn_cancel_changes, ui->btn_fw_update,
+        ui->btn_network_settings, ui->btn_profile_save,   ui->btn_profile_apply,
     };
     for (QWidget* w : buttons)
         w->setEnabled(on);
+    ui->w_calibration->set_buttons_enabled(on);
     for (const ParamField& f : fields)
         f.widget->setEnabled(on);
     // Not offered on this sensor family, whatever the state.
@@ -294,13 +312,14 @@ void LLSTab::show_param(const t_param_value& pv, bool convert) {
 
 void LLSTab::show_calibration_state(qint64 flags) {
     const quint32 f = flags < 0 ? 0xFFFFFFFFu : static_cast<quint32>(flags);
-    ui->lbl_empty_state->setText(f & 1 ? tr("ДУТ ОТКАЛИБРОВАН на пустой уровень")
-                                       : tr("ДУТ НЕ ОТКАЛИБРОВАН на пустой уровень"));
-    ui->lbl_full_state->setText(f & 2 ? tr("ДУТ ОТКАЛИБРОВАН на полный уровень")
-                                      : tr("ДУТ НЕ ОТКАЛИБРОВАН на полный уровень"));
+    CalibrationPanel* ct = ui->w_calibration;
+    ct->set_empty_state(f & 1 ? tr("ДУТ ОТКАЛИБРОВАН на пустой уровень")
+                              : tr("ДУТ НЕ ОТКАЛИБРОВАН на пустой уровень"));
+    ct->set_full_state(f & 2 ? tr("ДУТ ОТКАЛИБРОВАН на полный уровень")
+                             : tr("ДУТ НЕ ОТКАЛИБРОВАН на полный уровень"));
     if (f & 4) {
-        ui->lbl_empty_state->clear();
-        ui->lbl_full_state->setText(tr("Установлен флаг ошибки ДУТа"));
+        ct->set_empty_state(QString());
+        ct->set_full_state(tr("Установлен флаг ошибки ДУТа"));
     }
 }
 
@@ -308,24 +327,20 @@ void LLSTab::show_ct_part(const t_param_value& pv) {
     const int part = pv.idx == LLS_P_CT_PART1 ? 0 : 1;
     t_ct_record rec[LLS_CT_RECORDS_PER_PART];
     decode_ct_part(pv, rec);
-    QTableWidget* tw = ui->tw_calibration_table;
+    CalibrationPanel* ct = ui->w_calibration;
     for (int k = 0; k < LLS_CT_RECORDS_PER_PART; ++k) {
         const int r = part * LLS_CT_RECORDS_PER_PART + k;
         qDebug().noquote() << "lls ct idx: " + QString::number(r) +
                                   "; freq: " + QString::number(rec[k].value) +
                                   "; level:" + QString::number(rec[k].volume);
-        if (r == 0) {
-            tw->setRowCount(0);
-            ct_rows = 0;
-        }
-        if (rec[k].empty())
-            continue;
-        tw->setRowCount(++ct_rows);
-        tw->setItem(ct_rows - 1, 0, new QTableWidgetItem(QString::number(rec[k].value)));
-        tw->setItem(ct_rows - 1, 1, new QTableWidgetItem(QString::number(rec[k].volume)));
+        if (r == 0)
+            ct->clear_rows();
+        if (!rec[k].empty())
+            ct->append_row(rec[k].value, rec[k].volume);
     }
-    tw->resizeColumnsToContents();
-    tw->resizeRowsToContents();
+    ct_rows = ct->row_count();
+    ct->table()->resizeColumnsToContents();
+    ct->table()->resizeRowsToContents();
 }
 
 bool LLSTab::take_param_from_ui(t_param_value& pv) {
@@ -502,38 +517,31 @@ void LLSTab::on_btn_calibrate_auto_clicked() {
 }
 
 void LLSTab::on_btn_ct_add_record_clicked() {
-    auto* dlg = new CTValuesInputDialog(this);
-    run_dialog(dlg, [this, dlg] {
-        int value = 0;
-        int volume = 0;
-        if (!dlg->get_values(value, volume))
-            return;
-        qDebug().noquote() << "CT record value: " + QString::number(value);
-        qDebug().noquote() << "CT record volume: " + QString::number(volume);
-        t_param_value pv;
-        pv.idx = LLS_P_ADD_CT_REC_CMD;
-        pv.len = 4;
-        put_u16(pv.value, static_cast<uint16_t>(value));
-        put_u16(pv.value + 2, static_cast<uint16_t>(volume));
-        emit_write(pv);
-        emit get_param_value(sensor_address, LLS_P_CT_PART1);
-        emit get_param_value(sensor_address, LLS_P_CT_PART2);
-    });
+    ui->w_calibration->on_btn_ct_add_record_clicked();
+}
+
+void LLSTab::add_ct_record(int value, int volume) {
+    qDebug().noquote() << "CT record value: " + QString::number(value);
+    qDebug().noquote() << "CT record volume: " + QString::number(volume);
+    t_param_value pv;
+    pv.idx = LLS_P_ADD_CT_REC_CMD;
+    pv.len = 4;
+    put_u16(pv.value, static_cast<uint16_t>(value));
+    put_u16(pv.value + 2, static_cast<uint16_t>(volume));
+    emit_write(pv);
+    emit get_param_value(sensor_address, LLS_P_CT_PART1);
+    emit get_param_value(sensor_address, LLS_P_CT_PART2);
 }
 
 void LLSTab::on_btn_ct_remove_record_clicked() {
-    const QModelIndexList rows = ui->tw_calibration_table->selectionModel()->selectedRows();
-    if (rows.isEmpty())
-        return;
-    const int r = rows.first().row();
-    if (prompts().question(this, tr("Удаление записи калибровочной таблицы"),
-                           tr("Удалить запись №%1 в калибровочной таблице?").arg(r + 1),
-                           QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-        return;
+    ui->w_calibration->on_btn_ct_remove_record_clicked();
+}
+
+void LLSTab::remove_ct_record(int row) {
     t_param_value pv;
     pv.idx = LLS_P_REMOVE_CT_REC_CMD;
     pv.len = 2;
-    pv.set_number(static_cast<quint32>(r));
+    pv.set_number(static_cast<quint32>(row));
     emit_write(pv);
     emit get_param_value(sensor_address, LLS_P_CT_PART1);
     emit get_param_value(sensor_address, LLS_P_CT_PART2);

@@ -68,6 +68,13 @@ class LLSTab : public QFrame {
     bool pin_error_shown = false;
     bool identified = false;
 
+    // The calibration table's buttons, as the technician presses them: they live on the calibration panel,
+    // which asks; the tab turns what was asked into parameter writes.
+    void on_btn_ct_add_record_clicked();
+    void on_btn_ct_remove_record_clicked();
+    void on_btn_ct_export_csv_clicked();
+    void on_btn_ct_import_csv_clicked();
+
   signals:
     // The pointer is valid only during the emission: receivers copy the value.
     void save_param_value(uint8_t sensor_id, t_param_value* param_value);
@@ -82,14 +89,9 @@ class LLSTab : public QFrame {
     void on_btn_calibrate_empty_clicked();
     void on_btn_calibrate_full_clicked();
     void on_btn_calibrate_auto_clicked();
-    void on_btn_ct_add_record_clicked();
-    void on_btn_ct_remove_record_clicked();
     void on_btn_fw_update_clicked();
     void on_btn_network_settings_clicked();
     void on_btn_change_password_clicked();
-    // Calibration table as a spreadsheet file (llstabfiles.cpp).
-    void on_btn_ct_export_csv_clicked();
-    void on_btn_ct_import_csv_clicked();
     // Sensor profiles (llstabfiles.cpp).
     void on_btn_profile_save_clicked();
     void on_btn_profile_apply_clicked();
@@ -116,6 +118,10 @@ class LLSTab : public QFrame {
     void show_calibration_state(qint64 flags);
     void show_ct_part(const t_param_value& pv);
     void show_frequency(uint8_t idx, qint64 freq);
+    // What the technician asked of the calibration panel.
+    void add_ct_record(int value, int volume);
+    void remove_ct_record(int row);
+    void import_ct_table(const QVector<int>& remove, const QVector<t_ct_row>& add);
     t_param_value& stored(uint8_t idx);
     void emit_write(t_param_value pv);
     // The sensor's calibration table as last read: its filled records with their record numbers. False

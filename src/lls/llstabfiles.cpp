@@ -1,6 +1,5 @@
 // The sensor tab's file commands: the calibration table as CSV and sensor profiles; the chart's pause.
 #include "common/bytes.h"
-#include "common/ctfiledialogs.h"
 #include "common/prompts.h"
 #include "common/userfiles.h"
 #include "lls/llslivechart.h"
@@ -34,41 +33,24 @@ bool LLSTab::read_ct_table(QVector<int>* numbers, QVector<t_ct_row>* rows) const
 }
 
 void LLSTab::on_btn_ct_export_csv_clicked() {
-    QVector<int> numbers;
-    QVector<t_ct_row> rows;
-    if (!read_ct_table(&numbers, &rows))
-        return;
-    const QString file = t_ct_file_dialogs::export_rows(this, rows);
-    if (!file.isEmpty())
-        ui->lbl_info->setText(tr("Калибровочная таблица записана в файл %1").arg(QFileInfo(file).fileName()));
+    ui->w_calibration->on_btn_ct_export_csv_clicked();
 }
 
 void LLSTab::on_btn_ct_import_csv_clicked() {
-    QVector<int> numbers;
-    QVector<t_ct_row> current;
-    if (!read_ct_table(&numbers, &current))
-        return;
-    t_calibration_csv::Diff d;
-    if (!t_ct_file_dialogs::plan_import(this, t_calibration_csv::LLS_ROWS_MAX, current, &d))
-        return;
-    // The question's event loop keeps polling: the sensor may have been lost, or its table re-read, in the
-    // meantime. Record numbers are only good for the table they were taken from.
-    QVector<int> numbers_now;
-    QVector<t_ct_row> current_now;
-    if (!read_ct_table(&numbers_now, &current_now) || numbers_now != numbers || !(current_now == current)) {
-        t_ct_file_dialogs::table_changed(this);
-        return;
-    }
-    qDebug().noquote() << "CT import: remove " + QString::number(d.remove.size()) + ", add " +
-                              QString::number(d.add.size());
-    for (int i : d.remove) {
+    ui->w_calibration->on_btn_ct_import_csv_clicked();
+}
+
+void LLSTab::import_ct_table(const QVector<int>& remove, const QVector<t_ct_row>& add) {
+    qDebug().noquote() << "CT import: remove " + QString::number(remove.size()) + ", add " +
+                              QString::number(add.size());
+    for (int number : remove) {
         t_param_value pv;
         pv.idx = LLS_P_REMOVE_CT_REC_CMD;
         pv.len = 2;
-        pv.set_number(static_cast<quint32>(numbers[i]));
+        pv.set_number(static_cast<quint32>(number));
         emit_write(pv);
     }
-    for (const t_ct_row& r : d.add) {
+    for (const t_ct_row& r : add) {
         t_param_value pv;
         pv.idx = LLS_P_ADD_CT_REC_CMD;
         pv.len = 4;
