@@ -155,7 +155,6 @@ double measure_loading(QApplication& app) {
     bench::run_for(50);
     return tab ? ms : -1;
 }
-} // namespace
 
 // Live data at 1,000 packets a second for `seconds`: with the LLS form open, or with no form open (what
 // the link itself costs: the worker, the main window's dispatch). Prints the human lines and returns the
