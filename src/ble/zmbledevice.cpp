@@ -34,7 +34,7 @@ class SortingPause {
 } // namespace
 
 ZMBLEDevice::ZMBLEDevice(QWidget* parent)
-    : ZMBaseDevice(parent), ui(std::make_unique<Ui::ZMBLEDeviceForm>()) {
+    : ZMBaseDevice(parent), ui(std::make_unique<Ui::ZMBLEDeviceForm>()), link(this) {
     ui->setupUi(this);
     epoch_base_s = QDateTime::currentSecsSinceEpoch();
     mono_base_ms = zm::now_ms();
@@ -45,8 +45,10 @@ ZMBLEDevice::ZMBLEDevice(QWidget* parent)
     data_lines = new zm::LineList(ui->lv_ble_data, DATA_LINES_MAX, zm::LineList::Order::NewestFirst,
                                   QStringLiteral("BLE report list"));
 
-    connect(&ble_sm, &t_ble_sm::send_ble_request, this, &ZMBLEDevice::on_send_ble_request);
-    connect(&ble_sm, &t_ble_sm::on_complete, this, &ZMBLEDevice::on_sm_complete);
+    // The device reports share the link's packet type and fill this form's list, so the records come
+    // here first and the link gets each of them after the list did.
+    link.set_sender([this](uint8_t* packet, uint8_t len) { return send_raw(packet, len); });
+    connect_link();
     connect(&cmd_dialog, QOverload<QString>::of(&BLECommandDialog::on_execute_cmd), this,
             QOverload<QString>::of(&ZMBLEDevice::ble_cmd_request));
     connect(&cmd_dialog, QOverload<QVector<QString>&>::of(&BLECommandDialog::on_execute_cmd), this,
@@ -68,7 +70,7 @@ ZMBLEDevice::ZMBLEDevice(QWidget* parent)
 ZMBLEDevice::~ZMBLEDevice() {
     // The form goes with its holder; a dialog hidden on the way must not ask a half-destroyed form to send.
     cmd_dialog.disconnect(this);
-    ble_sm.disconnect(this);
+    link.disconnect(this);
     stop_server();
 }
 
@@ -85,31 +87,9 @@ qint64 ZMBLEDevice::epoch_seconds() const {
 void ZMBLEDevice::on_ble_data_received(zm::t_ble_cfg_data_struct* rec) {
     if (!rec)
         return;
-    switch (rec->kind) {
-    case 1:
+    if (rec->kind == 1)
         handle_device_report(rec);
-        break;
-    case 2:
-        break;
-    case 3: {
-        // The text part of a reply block: from record byte 6, never past the record.
-        constexpr int kText = 4;
-        int n = 0;
-        while (kText + n < int(sizeof(rec->body)) && rec->body[kText + n] != 0)
-            ++n;
-        qDebug().noquote() << "RX data len: " + QString::number(rec->body[0]);
-        // A device may echo the command it got, password and all.
-        qDebug().noquote() << zm::ble_mask_reply(
-            QString::fromLatin1(reinterpret_cast<const char*>(rec->body + kText), n));
-        break;
-    }
-    default:
-        qDebug().noquote() << "Skip unknown type " + QString::number(rec->kind);
-        break;
-    }
-    ble_sm.on_ble_packet(rec);
-    if (rec->kind == 2)
-        drop_orphan_link();
+    link.on_ble_data(*rec);
 }
 
 void ZMBLEDevice::handle_device_report(const zm::t_ble_cfg_data_struct* rec) {
@@ -228,7 +208,7 @@ void ZMBLEDevice::refresh_ages() {
 
 void ZMBLEDevice::on_idle_tick() {
     ++tick_counter;
-    ble_sm.on_tick();
+    link.tick();
     refresh_ages();
     // Every 50 s: a server that lost its port (or never got it) tries again.
     if (tick_counter % 100 == 0)
@@ -247,48 +227,24 @@ void ZMBLEDevice::on_btn_ble_connect_clicked() {
     cmd_dialog.set_device_type(device_type);
     cmd_dialog.show();
     cmd_dialog.set_controls_enabled(false);
-    // Nothing of the device connected before may reach this one: its fields, tables and peers go, and
-    // the controls stay disabled until this device's own values were read.
-    dialog_open = true;
-    device_read = false;
     const QByteArray mac = t->item(row, COL_MAC)->data(Qt::UserRole).toByteArray();
     const uint8_t address_type = static_cast<uint8_t>(t->item(row, COL_RSSI)->data(Qt::UserRole).toInt());
     cmd_dialog.add_log(tr("Установка связи... MAC: %1; device_type: %2; address_type: %3")
                            .arg(t_ble_base_data_rec::display_mac(mac, QStringLiteral(":"), false))
                            .arg(device_type)
                            .arg(address_type));
-    drop_sequence();
-    single_pending = false;
-    ble_sm.do_connect(mac, address_type);
+    // Nothing of the device connected before may reach this one: its fields, tables and peers go, and
+    // the controls stay disabled until this device's own values were read.
+    link.connect_device(mac, address_type);
 }
 
 void ZMBLEDevice::on_ble_disconnect_button_clicked() {
-    ble_sm.do_disconnect();
+    link.disconnect_device();
 }
 
 void ZMBLEDevice::ble_cmd_closed(int res) {
     qDebug().noquote() << "BLE dialog closed. res: " + QString::number(res);
-    // The user has left: whatever was running or waiting to go out is dropped with the link, so that no
-    // command reaches the device after its dialog was closed.
-    dialog_open = false;
-    drop_sequence();
-    single_pending = false;
-    ble_sm.abandon();
-    ble_sm.do_disconnect();
-}
-
-void ZMBLEDevice::drop_orphan_link() {
-    if (dialog_open || ble_sm.is_link_down() || ble_sm.state() != t_ble_sm::STATE_IDLE)
-        return;
-    // A connect answered after its dialog was closed: nobody will use the link, so it goes at once.
-    qDebug() << "BLE link up with no dialog open: disconnecting";
-    ble_sm.do_disconnect();
-}
-
-void ZMBLEDevice::drop_sequence() {
-    cmd_list.clear();
-    cmd_idx = 0;
-    read_sequence = false;
+    link.release();
 }
 
 void ZMBLEDevice::on_send_ble_request(uint8_t* data, uint8_t len) {
@@ -297,17 +253,7 @@ void ZMBLEDevice::on_send_ble_request(uint8_t* data, uint8_t len) {
 
 void ZMBLEDevice::ble_cmd_request(QString cmd) {
     qDebug().noquote() << "Send command: " + zm::ble_mask_command(cmd);
-    // A refusal (busy, no link, too long) is reported while send_cmd runs; it answers this command, and
-    // must leave alone the request in flight and the flag that says whose answer comes next.
-    requesting = true;
-    request_refused = false;
-    requested_cmd = cmd;
-    ble_sm.send_cmd(cmd);
-    requesting = false;
-    if (request_refused)
-        return;
-    current_cmd = cmd;
-    single_pending = true;
+    link.send_command(cmd);
 }
 
 void ZMBLEDevice::ble_cmd_request(QVector<QString>& list) {
@@ -316,19 +262,7 @@ void ZMBLEDevice::ble_cmd_request(QVector<QString>& list) {
 }
 
 void ZMBLEDevice::start_sequence(bool reads_device) {
-    cmd_idx = 0;
-    read_sequence = reads_device;
-    // A single command still waiting is replaced by the sequence's first; its answer is not awaited.
-    single_pending = false;
-    cmd_dialog.set_controls_enabled(false);
-    if (!cmd_list.isEmpty())
-        send_next();
-}
-
-void ZMBLEDevice::send_next() {
-    current_cmd = cmd_list.at(cmd_idx);
-    cmd_dialog.add_log(tr("Отправка команды: %1").arg(zm::ble_mask_command(current_cmd)));
-    ble_sm.send_delayed(current_cmd);
+    link.run_sequence(cmd_list, reads_device);
 }
 
 void ZMBLEDevice::ble_save_settings() {
@@ -370,110 +304,29 @@ void ZMBLEDevice::ble_ct_add_record(int value, int volume) {
 }
 
 void ZMBLEDevice::on_sm_complete(t_sm_res res, uint8_t* data, uint8_t len) {
-    qDebug().noquote() << "SM completed. res: " + QString::number(int(res)) +
-                              "; data_len: " + QString::number(len);
-    cmd_dialog.add_log(QStringLiteral("SM completed. res: %1; data_len: %2").arg(int(res)).arg(len));
-    if (requesting) {
-        // The single command just asked for was refused; what is in flight goes on untouched.
-        request_refused = true;
-        switch (res) {
-        case sm_res_not_connected:
-            cmd_dialog.add_log(tr("Соединение не установлено"));
-            break;
-        case sm_res_busy:
-            cmd_dialog.add_log(tr("Предидущая команда не выполнена"));
-            break;
-        case sm_res_too_long:
-            cmd_dialog.add_log(zm::ble_command_too_long(requested_cmd));
-            break;
-        default:
-            break;
-        }
-        return;
-    }
-    const bool single = single_pending;
-    single_pending = false;
-    switch (res) {
-    case sm_res_ok: {
-        const bool ok = process_reply(data, len);
-        if (ok)
-            cmd_dialog.command_acknowledged(current_cmd);
-        if (single) {
-            // Answers of single commands never enable controls whose values were not read yet.
-            if (device_read)
-                cmd_dialog.set_controls_enabled(true);
-            return;
-        }
-        if (ok && cmd_idx < cmd_list.size() - 1) {
-            ++cmd_idx;
-            send_next();
-            return;
-        }
-        if (ok && read_sequence)
-            device_read = true;
-        drop_sequence();
-        cmd_dialog.set_controls_enabled(true);
-        break;
-    }
-    case sm_res_timeout:
-        cmd_dialog.add_log(tr("Таймаут ожидания выполнения команды"));
-        drop_sequence();
-        break;
-    case sm_res_link_lost:
-        cmd_dialog.add_log(tr("Соединение прервано"));
-        drop_sequence();
-        break;
-    case sm_res_connected:
-        if (!dialog_open) {
-            drop_orphan_link();
-            break;
-        }
-        cmd_dialog.add_log(tr("Соединение установлено"));
-        cmd_idx = 0;
-        read_sequence = true;
-        cmd_dialog.build_connect_sequence(cmd_list);
-        if (!cmd_list.isEmpty())
-            send_next();
-        break;
-    case sm_res_not_connected:
-        cmd_dialog.add_log(tr("Соединение не установлено"));
-        drop_sequence();
-        break;
-    case sm_res_busy:
-        cmd_dialog.add_log(tr("Предидущая команда не выполнена"));
-        drop_sequence();
-        break;
-    case sm_res_too_long:
-        // Nothing went out and nothing is waiting: the sequence ends here and the user may correct it.
-        cmd_dialog.add_log(zm::ble_command_too_long(current_cmd));
-        drop_sequence();
-        cmd_dialog.set_controls_enabled(true);
-        break;
-    }
+    link.on_sm_complete(res, data, len);
 }
 
-bool ZMBLEDevice::process_reply(const uint8_t* data, int len) {
-    QString error;
-    switch (zm::ble_reply_form(data, len)) {
-    case zm::BleReplyForm::CtPart: {
-        zm::t_ble_ct_part part;
-        if (!zm::decode_ble_ct_part(data, len, &part, &error)) {
-            qDebug().noquote() << error;
-            return true;
-        }
+void ZMBLEDevice::connect_link() {
+    connect(&link, &BleLinkSession::outcome, this, [this](t_sm_res res, int len) {
+        cmd_dialog.add_log(QStringLiteral("SM completed. res: %1; data_len: %2").arg(int(res)).arg(len));
+    });
+    connect(&link, &BleLinkSession::controls_enabled, &cmd_dialog, &BLECommandDialog::set_controls_enabled);
+    connect(&link, &BleLinkSession::sending, this, [this](const QString& cmd) {
+        cmd_dialog.add_log(tr("Отправка команды: %1").arg(zm::ble_mask_command(cmd)));
+    });
+    connect(&link, &BleLinkSession::connected, this,
+            [this] { cmd_dialog.add_log(tr("Соединение установлено")); });
+    connect(&link, &BleLinkSession::failed, this, &ZMBLEDevice::show_failure);
+    connect(&link, &BleLinkSession::acknowledged, &cmd_dialog, &BLECommandDialog::command_acknowledged);
+    connect(&link, &BleLinkSession::ct_part_received, this, [this](const zm::t_ble_ct_part& part) {
         cmd_dialog.add_log(part.title());
         for (const zm::t_ble_ct_point& p : part.points) {
             cmd_dialog.add_log(zm::ble_ct_point_log(p));
             cmd_dialog.add_ct_point(p);
         }
-        return true;
-    }
-    case zm::BleReplyForm::PeerPart: {
-        zm::t_ble_peer_part part;
-        if (!zm::decode_ble_peer_part(data, len, &part, &error)) {
-            qDebug().noquote() << error;
-            return true;
-        }
+    });
+    connect(&link, &BleLinkSession::peer_part_received, this, [this](const zm::t_ble_peer_part& part) {
         for (const zm::t_ble_peer_entry& e : part.entries) {
             cmd_dialog.add_log(e.index_log());
             cmd_dialog.add_log(e.record_log());
@@ -481,14 +334,38 @@ bool ZMBLEDevice::process_reply(const uint8_t* data, int len) {
                 cmd_dialog.add_peer_record(e.rec, e.index);
         }
         cmd_dialog.add_log(part.log());
-        return true;
-    }
-    case zm::BleReplyForm::Short:
-    case zm::BleReplyForm::Text:
+    });
+}
+
+void ZMBLEDevice::show_failure(t_sm_res res, const QString& cmd) {
+    switch (res) {
+    case sm_res_timeout:
+        cmd_dialog.add_log(tr("Таймаут ожидания выполнения команды"));
+        break;
+    case sm_res_link_lost:
+        cmd_dialog.add_log(tr("Соединение прервано"));
+        break;
+    case sm_res_not_connected:
+        cmd_dialog.add_log(tr("Соединение не установлено"));
+        break;
+    case sm_res_busy:
+        cmd_dialog.add_log(tr("Предидущая команда не выполнена"));
+        break;
+    case sm_res_too_long:
+        cmd_dialog.add_log(zm::ble_command_too_long(cmd));
+        break;
+    default:
         break;
     }
-    const QString text = zm::ble_reply_text(data, len);
-    const int type = len > zm::BLE_REPLY_TYPE_OFS ? data[zm::BLE_REPLY_TYPE_OFS] : 0;
+}
+
+QVector<QString> ZMBLEDevice::connect_sequence() const {
+    QVector<QString> list;
+    cmd_dialog.build_connect_sequence(list);
+    return list;
+}
+
+bool ZMBLEDevice::accept_text_reply(const QString& text, int len, int type) {
     cmd_dialog.add_log(tr("Команда выполнена успешно. Длина данных: %1; тип данных: %2 данные: %3")
                            .arg(len)
                            .arg(type)

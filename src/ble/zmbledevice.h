@@ -5,8 +5,8 @@
 // The same form serves the laser-marking station: EzCad asks over TCP for what to engrave and is
 // answered from the selected row, or from the tracker server's record for a selected tracker.
 #include "ble/blecommanddialog.h"
+#include "ble/blelinksession.h"
 #include "ble/t_ble_data_rec.h"
-#include "ble/t_ble_sm.h"
 #include "blebase/t_number_item.h"
 #include "devices/zmbasedevice.h"
 #include "laser/ezcadserver.h"
@@ -27,7 +27,7 @@ namespace zm {
 class LineList;
 }
 
-class ZMBLEDevice : public ZMBaseDevice, private EzCadRowProvider {
+class ZMBLEDevice : public ZMBaseDevice, private EzCadRowProvider, private BleLinkSession::Client {
     Q_OBJECT
   public:
     enum Column {
@@ -58,6 +58,7 @@ class ZMBLEDevice : public ZMBaseDevice, private EzCadRowProvider {
     BLECommandDialog* command_dialog() { return &cmd_dialog; }
     QTableWidget* device_list() const;
     EzCadServer* ezcad_server() const { return ezcad; }
+    BleLinkSession* link_session() { return &link; }
     // The port EzCad reaches the bridge on: [Laser] ezcad_port of the INI file, 20003 when unset.
     static quint16 ezcad_port();
 
@@ -96,15 +97,12 @@ class ZMBLEDevice : public ZMBaseDevice, private EzCadRowProvider {
     void write_row(t_row& row, const zm::t_ble_data_rec& rec);
     void write_csv(const zm::t_ble_data_rec& rec);
     void refresh_ages();
-    // `reads_device`: the sequence reads the device's values (on connection, "Отменить изменения").
     void start_sequence(bool reads_device = false);
-    void send_next();
-    // A sequence that stopped early is forgotten, so that no later answer can make it go on.
-    void drop_sequence();
-    // A link that came up (or stayed up) with no dialog open to use it.
-    void drop_orphan_link();
-    // The answer to the command in progress; false when the device refused it.
-    bool process_reply(const uint8_t* data, int len);
+    // Turns the link's outcomes into the dialog's log lines and controls.
+    void connect_link();
+    void show_failure(t_sm_res res, const QString& cmd);
+    QVector<QString> connect_sequence() const override;
+    bool accept_text_reply(const QString& text, int len, int type) override;
     void add_data_line(const QString& line);
     void hold_repaints();
     // Makes room for a new device: the one heard least recently leaves the table and the index.
@@ -120,25 +118,11 @@ class ZMBLEDevice : public ZMBaseDevice, private EzCadRowProvider {
     std::optional<Row> selected_row() const override;
 
     std::unique_ptr<Ui::ZMBLEDeviceForm> ui;
-    t_ble_sm ble_sm;
     BLECommandDialog cmd_dialog;
+    BleLinkSession link;
+    // The sequence a dialog action builds before it is handed to the link.
     QVector<QString> cmd_list;
-    int cmd_idx = 0;
     int tick_counter = 0;
-    // The next outcome answers a single command (free command, "Обновить данные", one password change),
-    // which never moves the sequence on. Set only once the state machine took the command.
-    bool single_pending = false;
-    // A single command is being handed to the state machine: an outcome reported now is its refusal and
-    // belongs to it, not to whatever is in flight.
-    bool requesting = false;
-    bool request_refused = false;
-    QString requested_cmd;
-    QString current_cmd; // the command whose answer the state machine waits for
-    bool dialog_open = false;
-    // The running sequence reads the device's values; once one has finished, the values in the dialog
-    // are this device's and a single command's answer may enable the dialog's controls again.
-    bool read_sequence = false;
-    bool device_read = false;
     QHash<QString, t_row> rows;     // by the MAC text of column 0
     std::list<QString> heard_order; // the MAC texts of `rows`, heard least recently first
     bool devices_cap_said = false;

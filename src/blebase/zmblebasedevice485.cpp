@@ -1,6 +1,5 @@
 #include "blebase/zmblebasedevice485.h"
 
-#include "blebase/blebaseprotocol.h"
 #include "blebase/peeritems.h"
 #include "common/linelist.h"
 #include "common/prompts.h"
@@ -10,10 +9,6 @@
 #include <QTableWidgetItem>
 
 namespace {
-QString hex(int v) {
-    return QString::number(v, 16);
-}
-
 // The MAC as the user reads it in messages: display order, lower-case.
 QString user_mac(const QByteArray& mac) {
     return t_ble_base_data_rec::display_mac(mac, QStringLiteral(":"), false);
@@ -21,9 +16,11 @@ QString user_mac(const QByteArray& mac) {
 } // namespace
 
 ZMBLEBaseDevice485::ZMBLEBaseDevice485(QWidget* parent)
-    : ZMLLSBaseDevice(parent), ui(std::make_unique<Ui::ZMBLEBaseDevice485>()) {
+    : ZMBaseDevice(parent), ui(std::make_unique<Ui::ZMBLEBaseDevice485>()) {
     ui->setupUi(this);
-    lls_mode = true;
+    attach_session(&station);
+    connect(&station, &BaseStationSession::peer_received, this, &ZMBLEBaseDevice485::handle_peer_record);
+    connect(&station, &BaseStationSession::bind_replied, this, &ZMBLEBaseDevice485::handle_bind_reply);
     log_lines = new zm::LineList(ui->lv_ble_data, LOG_LINES_MAX, zm::LineList::Order::NewestFirst,
                                  QStringLiteral("Base station log list"));
     ui->tw_device_list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -33,67 +30,26 @@ ZMBLEBaseDevice485::ZMBLEBaseDevice485(QWidget* parent)
 
 ZMBLEBaseDevice485::~ZMBLEBaseDevice485() = default;
 
-int ZMBLEBaseDevice485::request_command_data_len(uint8_t cmd) {
-    qDebug().noquote() << "ZMBLEBaseDevice485 Request command data len: " + hex(cmd) +
-                              "; cmd_id: " + hex(cmd_id);
-    return zm::base_reply_len(cmd);
+void ZMBLEBaseDevice485::handle_peer_record(const zm::t_base_peer_frame& f) {
+    add_log(zm::base_peer_log_line(f));
+    if (f.count == 0)
+        return;
+    show_peer(f.rec);
 }
 
-void ZMBLEBaseDevice485::on_idle_tick() {
-    if (peer_index >= peer_count)
-        peer_index = 0;
-    qDebug() << "Sending request...";
-    const QByteArray f = zm::build_base_peer_request(static_cast<uint8_t>(peer_index));
-    send_rs485(reinterpret_cast<const uint8_t*>(f.constData()), static_cast<uint8_t>(f.size()));
-    cmd_id = zm::LLS_CMD_BASE_PEER;
-    ++peer_index;
-}
-
-void ZMBLEBaseDevice485::on_lls_data_received(t_lls_data_read_reply* lls_data, uint8_t data_len) {
-    if (!lls_data || data_len < 3 || data_len > t_lls_data_read_reply::MAX_LEN)
-        return;
-    const uint8_t* raw = lls_data->raw;
-    const uint8_t type = raw[2];
-    qDebug().noquote() << "Got packet type: " + hex(type) + "; len: " + QString::number(data_len);
-    if (type == zm::LLS_CMD_BASE_PEER)
-        handle_peer_record(raw, data_len);
-    else if (type == zm::LLS_CMD_PARAM)
-        handle_bind_reply(raw, data_len);
-    else
-        qDebug().noquote() << "Unsupported packet type: " + hex(type) + "; len: " + QString::number(data_len);
-}
-
-void ZMBLEBaseDevice485::handle_peer_record(const uint8_t* raw, int len) {
-    const auto f = zm::decode_base_peer_frame(raw, len);
-    if (!f) {
-        qDebug().noquote() << "Short peer record. len: " + QString::number(len);
-        return;
-    }
-    peer_count = f->count;
-    add_log(zm::base_peer_log_line(*f));
-    if (peer_count == 0)
-        return;
-    show_peer(f->rec);
-}
-
-void ZMBLEBaseDevice485::handle_bind_reply(const uint8_t* raw, int len) {
-    const auto r = zm::decode_base_bind_reply(raw, len);
-    if (!r) {
-        qDebug().noquote() << "Short parameter reply. len: " + QString::number(len);
-        return;
-    }
-    const QString status = QString::asprintf("0x%02X", r->status);
+void ZMBLEBaseDevice485::handle_bind_reply(const zm::t_base_bind_reply& r) {
+    const QString status = QString::asprintf("0x%02X", r.status);
     QString line;
-    if (r->has_value && r->param_idx == zm::BASE_PARAM_BIND)
+    if (r.has_value && r.param_idx == zm::BASE_PARAM_BIND)
         line = tr("Ответ станции на привязку датчика %1 к адресу %2, статус: %3")
-                   .arg(user_mac(r->mac), QString::number(r->address), status);
-    else if (r->has_value && r->param_idx == zm::BASE_PARAM_UNBIND)
+                   .arg(user_mac(r.mac), QString::number(r.address), status);
+    else if (r.has_value && r.param_idx == zm::BASE_PARAM_UNBIND)
         line = tr("Ответ станции на отвязку датчика %1 от адреса %2, статус: %3")
-                   .arg(user_mac(r->mac), QString::number(r->address), status);
+                   .arg(user_mac(r.mac), QString::number(r.address), status);
     else
         line =
-            tr("Ответ станции на запись параметра %1, статус: %2").arg(QString::number(r->param_idx), status);
-    qDebug().noquote() << "Bind reply. idx: " + QString::number(r->param_idx) + "; status: " + status;
+            tr("Ответ станции на запись параметра %1, статус: %2").arg(QString::number(r.param_idx), status);
+    qDebug().noquote() << "Bind reply. idx: " + QString::number(r.param_idx) + "; status: " + status;
     add_log(line);
 }
 
@@ -144,18 +100,6 @@ void ZMBLEBaseDevice485::add_log(const QString& line) {
     log_lines->add(line);
 }
 
-bool ZMBLEBaseDevice485::send_bind(uint8_t param_idx, const QByteArray& mac, uint8_t address) {
-    const QByteArray f = zm::build_base_bind(param_idx, mac, address);
-    if (f.isEmpty()) {
-        qDebug().noquote() << "No peer MAC in the selected row";
-        return false;
-    }
-    const bool sent =
-        send_rs485(reinterpret_cast<const uint8_t*>(f.constData()), static_cast<uint8_t>(f.size()));
-    cmd_id = zm::LLS_CMD_PARAM;
-    return sent;
-}
-
 void ZMBLEBaseDevice485::on_btn_bind_clicked() {
     const int row = selected_row();
     if (row < 0)
@@ -169,7 +113,7 @@ void ZMBLEBaseDevice485::on_btn_bind_clicked() {
     if (!ok || !still_listed(mac))
         return;
     qDebug().noquote() << "Bind MAC " + user_mac(mac) + " to address: " + QString::number(address);
-    send_bind(zm::BASE_PARAM_BIND, mac, static_cast<uint8_t>(address));
+    station.bind(mac, static_cast<uint8_t>(address));
 }
 
 void ZMBLEBaseDevice485::on_btn_unbind_clicked() {
@@ -189,5 +133,5 @@ void ZMBLEBaseDevice485::on_btn_unbind_clicked() {
         QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes || !still_listed(mac))
         return;
-    send_bind(zm::BASE_PARAM_UNBIND, mac, static_cast<uint8_t>(address));
+    station.unbind(mac, static_cast<uint8_t>(address));
 }

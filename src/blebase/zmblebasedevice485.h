@@ -1,9 +1,10 @@
 #pragma once
 // The BLE base station form on RS485: asks the station for one peer record every tick, cycling through
 // its peer list, shows each record as a log line and each peer as a table row, and binds the selected
-// peer to an address or unbinds it. The station speaks LLS framing with its own reply lengths.
+// peer to an address or unbinds it. The conversation itself is the session's; this form shows it.
+#include "blebase/basestationsession.h"
 #include "blebase/t_ble_base_data_rec.h"
-#include "lls/zmllsbasedevice.h"
+#include "devices/zmbasedevice.h"
 
 #include <memory>
 
@@ -14,7 +15,7 @@ namespace Ui {
 class ZMBLEBaseDevice485;
 }
 
-class ZMBLEBaseDevice485 : public ZMLLSBaseDevice {
+class ZMBLEBaseDevice485 : public ZMBaseDevice {
     Q_OBJECT
   public:
     enum Column {
@@ -35,20 +36,16 @@ class ZMBLEBaseDevice485 : public ZMLLSBaseDevice {
     explicit ZMBLEBaseDevice485(QWidget* parent = nullptr);
     ~ZMBLEBaseDevice485() override;
 
-    int peers() const { return peer_count; }
+    int peers() const { return station.peers(); }
+    BaseStationSession* station_session() { return &station; }
 
   public slots:
     void on_btn_bind_clicked();
     void on_btn_unbind_clicked();
-    void on_lls_data_received(t_lls_data_read_reply* lls_data, uint8_t data_len) override;
-
-  protected:
-    void on_idle_tick() override;
-    int request_command_data_len(uint8_t cmd) override;
 
   private:
-    void handle_peer_record(const uint8_t* raw, int len);
-    void handle_bind_reply(const uint8_t* raw, int len);
+    void handle_peer_record(const zm::t_base_peer_frame& f);
+    void handle_bind_reply(const zm::t_base_bind_reply& r);
     void show_peer(const t_ble_base_data_rec& rec);
     void write_row(int row, const t_ble_base_data_rec& rec);
     // The selected row, or -1.
@@ -56,11 +53,8 @@ class ZMBLEBaseDevice485 : public ZMLLSBaseDevice {
     // After a box: the peer is still in the table.
     bool still_listed(const QByteArray& mac);
     void add_log(const QString& line);
-    bool send_bind(uint8_t param_idx, const QByteArray& mac, uint8_t address);
 
     std::unique_ptr<Ui::ZMBLEBaseDevice485> ui;
-    int peer_count = 0;
-    int peer_index = 0;
-    uint8_t cmd_id = 0;
+    BaseStationSession station;
     zm::LineList* log_lines = nullptr;
 };

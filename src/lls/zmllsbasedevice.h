@@ -1,6 +1,6 @@
 #pragma once
 // A device form that speaks LLS on the RS485 line: sends LLS requests and gets the sensors' replies
-// reassembled and checked by the base form's LLS hook. The BLE base station form builds on it.
+// reassembled and checked by the base form's LLS hook.
 #include "devices/zmbasedevice.h"
 #include "lls/llsframer.h"
 #include "lls/llsprotocol.h"
