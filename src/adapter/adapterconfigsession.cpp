@@ -1,6 +1,7 @@
 #include "adapter/adapterconfigsession.h"
 
 #include "common/clock.h"
+#include "common/logcategories.h"
 
 #include <QDebug>
 
@@ -61,23 +62,24 @@ void AdapterConfigSession::check_stall() {
         return;
     if (resends < CHAIN_RESENDS) {
         ++resends;
-        qDebug().noquote() << QStringLiteral("Config param idx %1 not answered; sending again (%2 of %3)")
-                                  .arg(param_idx)
-                                  .arg(resends)
-                                  .arg(CHAIN_RESENDS);
+        qCDebug(lcAdapter).noquote() << QStringLiteral(
+                                            "Config param idx %1 not answered; sending again (%2 of %3)")
+                                            .arg(param_idx)
+                                            .arg(resends)
+                                            .arg(CHAIN_RESENDS);
         request_current();
         return;
     }
     stalled = true;
-    qDebug().noquote() << "Config chain stalled at param idx: " + QString::number(param_idx);
+    qCDebug(lcAdapter).noquote() << "Config chain stalled at param idx: " + QString::number(param_idx);
     emit chain_stalled(param_idx, save_mode == 1);
 }
 
 void AdapterConfigSession::on_config_value(const zm::t_device_config_param_value& v) {
     const int id = v.param_id;
     const uint32_t value = v.value;
-    qDebug().noquote() << "Got config value. id: " + QString::number(id) +
-                              "; value: " + QString::number(value);
+    qCDebug(lcAdapter).noquote() << "Got config value. id: " + QString::number(id) +
+                                        "; value: " + QString::number(value);
     // A late, repeated or foreign answer (one after the end of a chain included) changes nothing.
     if (!answers_current(id, value))
         return;
@@ -102,17 +104,18 @@ void AdapterConfigSession::on_config_value(const zm::t_device_config_param_value
 
 bool AdapterConfigSession::answers_current(int id, uint32_t value) const {
     if (param_idx >= PARAM_COUNT || id != param_idx) {
-        qDebug().noquote() << QStringLiteral("Config answer for param %1 dropped: waiting for %2")
-                                  .arg(id)
-                                  .arg(param_idx < PARAM_COUNT ? QString::number(param_idx)
-                                                               : QStringLiteral("none"));
+        qCDebug(lcAdapter).noquote() << QStringLiteral("Config answer for param %1 dropped: waiting for %2")
+                                            .arg(id)
+                                            .arg(param_idx < PARAM_COUNT ? QString::number(param_idx)
+                                                                         : QStringLiteral("none"));
         return false;
     }
     if (awaiting_write && value != written_value) {
-        qDebug().noquote() << QStringLiteral("Config param %1 answered %2 after %3 was written: waiting")
-                                  .arg(id)
-                                  .arg(value)
-                                  .arg(written_value);
+        qCDebug(lcAdapter).noquote() << QStringLiteral(
+                                            "Config param %1 answered %2 after %3 was written: waiting")
+                                            .arg(id)
+                                            .arg(value)
+                                            .arg(written_value);
         return false;
     }
     return true;

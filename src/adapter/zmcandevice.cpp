@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/linelist.h"
+#include "common/logcategories.h"
 #include "ui_zmcandevice.h"
 
 #include <QDebug>
@@ -29,7 +30,7 @@ zm::t_can_frame ZMCANDevice::test_frame() {
 bool ZMCANDevice::send_test_frame() {
     const zm::t_can_frame f = test_frame();
     const bool ok = send_can_frames(&f, TEST_TX_PARAM, 1);
-    qDebug().noquote() << (ok ? "Test CAN data sent OK" : "Test CAN data send error");
+    qCDebug(lcAdapter).noquote() << (ok ? "Test CAN data sent OK" : "Test CAN data send error");
     return ok;
 }
 
@@ -43,7 +44,7 @@ void ZMCANDevice::on_can_data_received(zm::t_device_can_data* can_data) {
     // The decoder never yields more frames than a packet holds; a record built elsewhere is held to it too.
     int count = can_data->count;
     if (count > zm::CAN_FRAMES_MAX) {
-        qDebug() << "CAN frame count" << count << "clamped to" << zm::CAN_FRAMES_MAX;
+        qCDebug(lcAdapter) << "CAN frame count" << count << "clamped to" << zm::CAN_FRAMES_MAX;
         count = zm::CAN_FRAMES_MAX;
     }
     for (int k = 0; k < count; ++k) {
@@ -57,7 +58,7 @@ void ZMCANDevice::on_can_data_received(zm::t_device_can_data* can_data) {
             continue;
         }
         if (unanswered++ == 0)
-            qDebug() << "CAN frames beyond" << ANSWERS_PER_SECOND << "a second are not answered";
+            qCDebug(lcAdapter) << "CAN frames beyond" << ANSWERS_PER_SECOND << "a second are not answered";
         ui->lbl_unanswered->setText(tr("Кадров без ответа: %1").arg(unanswered));
         ui->lbl_unanswered->show();
     }

@@ -2,6 +2,7 @@
 
 #include "common/applog.h"
 #include "common/clock.h"
+#include "common/logcategories.h"
 #include "common/prompts.h"
 #include "firmware/t_fw_file.h"
 #include "firmware/t_hid_fw_loader.h"
@@ -106,7 +107,7 @@ void ZMConfigDevice::apply_value(int id, uint32_t value) {
         boxes_read |= kRs485BoxRead;
         break;
     default:
-        qDebug().noquote() << "Skipping param idx: " + QString::number(id);
+        qCDebug(lcAdapter).noquote() << "Skipping param idx: " + QString::number(id);
         break;
     }
 }
@@ -114,7 +115,7 @@ void ZMConfigDevice::apply_value(int id, uint32_t value) {
 void ZMConfigDevice::select_speed(QComboBox* box, uint32_t speed) {
     int index = box->findData(speed);
     if (index < 0) {
-        qDebug().noquote()
+        qCDebug(lcAdapter).noquote()
             << QStringLiteral("Unknown speed %1 shown as %2").arg(speed).arg(UNKNOWN_SPEED_SHOWN);
         index = box->findData(UNKNOWN_SPEED_SHOWN);
     }
@@ -131,15 +132,15 @@ void ZMConfigDevice::select_can_speed(uint32_t index) {
         box->setCurrentIndex(static_cast<int>(index) - 1);
         return;
     }
-    qDebug().noquote() << "Unknown CAN speed index: " + QString::number(index);
+    qCDebug(lcAdapter).noquote() << "Unknown CAN speed index: " + QString::number(index);
     box->addItem(QStringLiteral("? (%1)").arg(index), index);
     box->setCurrentIndex(box->count() - 1);
 }
 
 void ZMConfigDevice::on_btn_save_clicked() {
-    qDebug() << "BTN save pressed";
+    qCDebug(lcAdapter) << "BTN save pressed";
     if (!all_boxes_read()) {
-        qDebug() << "Save refused: not every setting was read from the adapter";
+        qCDebug(lcAdapter) << "Save refused: not every setting was read from the adapter";
         return;
     }
     // Only a Yes saves: a box closed under the form (its holder gone) has no button pressed.
@@ -178,7 +179,7 @@ void ZMConfigDevice::on_btn_fw_update_clicked() {
 bool ZMConfigDevice::run_fw_update(const QByteArray& image) {
     auto* ex = qobject_cast<tcHIDExchanger*>(m_exchanger);
     if (!ex || !link_up()) {
-        qDebug() << "hid NOT connected";
+        qCDebug(lcAdapter) << "hid NOT connected";
         return false;
     }
     fw_busy = true;

@@ -5,6 +5,7 @@
 #include "ble/zmbledevice.h"
 #include "blebase/zmblebasedevice485.h"
 #include "common/applog.h"
+#include "common/logcategories.h"
 #include "common/prompts.h"
 #include "devices/zmbasedevice.h"
 #include "devices/zmdeviceholder.h"
@@ -133,7 +134,7 @@ void ZMConfigTool::on_idle() {
 
 void ZMConfigTool::OnSensorsData(QByteArray baData) {
     if (baData.size() < zm::PACKET_SIZE) {
-        qDebug() << "Short adapter packet of" << baData.size() << "bytes padded to" << zm::PACKET_SIZE;
+        qCDebug(lcApp) << "Short adapter packet of" << baData.size() << "bytes padded to" << zm::PACKET_SIZE;
         baData.append(QByteArray(zm::PACKET_SIZE - baData.size(), '\0'));
     }
     auto* packet = reinterpret_cast<uint8_t*>(baData.data());
@@ -210,7 +211,7 @@ void ZMConfigTool::on_btn_config_clicked() {
 }
 
 void ZMConfigTool::on_btn_ble_base_device_clicked() {
-    qDebug() << "on_btn_ble_base_device_clicked";
+    qCDebug(lcApp) << "on_btn_ble_base_device_clicked";
     open_device(new ZMBLEBaseDevice485, tr("Базовая станция BLE (интерфейс RS485)"));
 }
 
@@ -235,9 +236,9 @@ void ZMConfigTool::load_language(const QString& code) {
     const QString file = QStringLiteral("zm_config_tool_qt_%1.qm").arg(code);
     if (m_translator.load(file, QStringLiteral("."))) {
         qApp->installTranslator(&m_translator);
-        qDebug() << "Loaded language:" << code;
+        qCDebug(lcApp) << "Loaded language:" << code;
     } else {
-        qDebug() << "Failed to load language:" << code << "file:" << file;
+        qCDebug(lcApp) << "Failed to load language:" << code << "file:" << file;
     }
     // Standard buttons (Yes, No, Cancel) in the same language, when Qt's own translations are present.
     if (m_qt_translator.load("qtbase_" + code, QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
@@ -248,11 +249,11 @@ void ZMConfigTool::load_language(const QString& code) {
 
 bool ZMConfigTool::send_test_request(const QByteArray& data) {
     if (data.size() > zm::BUS_DATA_MAX) {
-        qDebug().noquote() << "HID packet size exceed. Requested len: " + QString::number(data.size()) +
-                                  "; Max len: " + QString::number(zm::BUS_DATA_MAX);
+        qCDebug(lcApp).noquote() << "HID packet size exceed. Requested len: " + QString::number(data.size()) +
+                                        "; Max len: " + QString::number(zm::BUS_DATA_MAX);
         return false;
     }
-    qDebug().noquote() << "Send test HID request len: " + QString::number(data.size());
+    qCDebug(lcApp).noquote() << "Send test HID request len: " + QString::number(data.size());
     zm::t_bus_request req;
     req.packet_type = zm::PKT_RS232_TX;
     req.mode = 1;
@@ -266,7 +267,7 @@ bool ZMConfigTool::send_test_request(const QByteArray& data) {
 
 void ZMConfigTool::on_btn_rs232_test_clicked() {
     if (!m_connected) {
-        qDebug() << "HID not connected";
+        qCDebug(lcApp) << "HID not connected";
         return;
     }
     send_test_request(zm::rs232_test_data());

@@ -4,6 +4,7 @@
 #include "blebase/peeritems.h"
 #include "blebase/t_ble_base_data_rec.h"
 #include "common/linelist.h"
+#include "common/logcategories.h"
 #include "common/prompts.h"
 #include "common/settings.h"
 #include "lls/calibrationpanel.h"
@@ -172,7 +173,7 @@ zm::t_ble_settings_input BLECommandDialog::settings_input() const {
 void BLECommandDialog::report_build_error(const QString& error) {
     if (error.isEmpty())
         return; // a field that does not parse: nothing is sent and nothing is said
-    qDebug().noquote() << error;
+    qCDebug(lcBle).noquote() << error;
     add_log(error);
 }
 
@@ -247,10 +248,10 @@ bool BLECommandDialog::build_ct_add_sequence(int value, int volume, QVector<QStr
 }
 
 void BLECommandDialog::add_ct_point(const zm::t_ble_ct_point& point) {
-    qDebug().noquote() << QStringLiteral("ble ct idx: %1; freq: %2; level: %3")
-                              .arg(point.index)
-                              .arg(point.reading)
-                              .arg(point.volume);
+    qCDebug(lcBle).noquote() << QStringLiteral("ble ct idx: %1; freq: %2; level: %3")
+                                    .arg(point.index)
+                                    .arg(point.reading)
+                                    .arg(point.volume);
     if (point.index == 0)
         ui->w_calibration->clear_rows();
     if (!point.empty())
@@ -281,7 +282,7 @@ void BLECommandDialog::add_peer_record(const t_ble_base_data_rec& rec, int slot)
 bool BLECommandDialog::parse_text_reply(const QString& text) {
     const zm::t_ble_text_reply r = zm::parse_ble_text_reply(text, device_type);
     if (!r.short_reply.isEmpty())
-        qDebug().noquote() << r.short_reply;
+        qCDebug(lcBle).noquote() << r.short_reply;
     apply(r.fields);
     for (const QString& line : r.log)
         add_log(line);
@@ -341,13 +342,13 @@ void BLECommandDialog::command_acknowledged(const QString& cmd) {
         user_password = pending_user;
         pending_supw.clear();
         pending_user.clear();
-        qDebug() << "User password changed";
+        qCDebug(lcBle) << "User password changed";
     }
     if (!pending_smpw.isEmpty() && cmd == pending_smpw) {
         master_password = pending_master;
         pending_smpw.clear();
         pending_master.clear();
-        qDebug() << "Master password changed";
+        qCDebug(lcBle) << "Master password changed";
     }
 }
 
@@ -425,8 +426,8 @@ void BLECommandDialog::import_ct_table(const QVector<int>& remove, const QVector
         report_build_error(error);
         return;
     }
-    qDebug().noquote() << "CT import: remove " + QString::number(remove.size()) + ", add " +
-                              QString::number(add.size());
+    qCDebug(lcBle).noquote() << "CT import: remove " + QString::number(remove.size()) + ", add " +
+                                    QString::number(add.size());
     emit on_execute_cmd(seq);
 }
 
@@ -459,7 +460,7 @@ void BLECommandDialog::on_btn_ble_base_bind_clicked() {
     int slot = 0;
     if (!peer_still_listed(mac, &slot))
         return;
-    qDebug().noquote() << "Bind MAC " + user_mac(mac) + " to address: " + QString::number(address);
+    qCDebug(lcBle).noquote() << "Bind MAC " + user_mac(mac) + " to address: " + QString::number(address);
     QVector<QString> seq;
     QString error;
     if (!zm::ble_bind_sequence(user_password, mac, address, slot, &seq, &error)) {
@@ -491,7 +492,7 @@ void BLECommandDialog::on_btn_ble_base_unbind_clicked() {
     int slot = 0;
     if (!peer_still_listed(mac, &slot))
         return;
-    qDebug().noquote() << "Bind MAC " + user_mac(mac) + " to address: " + QString::number(address);
+    qCDebug(lcBle).noquote() << "Bind MAC " + user_mac(mac) + " to address: " + QString::number(address);
     QVector<QString> seq;
     QString error;
     if (!zm::ble_unbind_sequence(user_password, mac, slot, &seq, &error)) {
@@ -512,7 +513,7 @@ bool BLECommandDialog::ask_passwords(const QString& title, QString* user, QStrin
         return false;
     // The dialog refuses such passwords itself; whatever closed it, none of them is taken or sent.
     if (!dlg.passwords_valid()) {
-        qDebug() << "Passwords refused: characters that cannot be sent";
+        qCDebug(lcBle) << "Passwords refused: characters that cannot be sent";
         return false;
     }
     dlg.get_passwords(*user, *master);
@@ -528,12 +529,12 @@ void BLECommandDialog::set_passwords() {
     user_password = user;
     master_password = master;
     if (use_default) {
-        qDebug() << "Saving INI file";
+        qCDebug(lcBle) << "Saving INI file";
         const auto s = zm::open_settings(QString::fromLatin1(SETTINGS_GROUP));
         s->setValue(QStringLiteral("master_password"), master_password);
         s->setValue(QStringLiteral("user_password"), user_password);
     }
-    qDebug() << "PD exec OK";
+    qCDebug(lcBle) << "PD exec OK";
 }
 
 void BLECommandDialog::change_passwords() {
@@ -578,7 +579,7 @@ void BLECommandDialog::change_passwords() {
         emit on_execute_cmd(seq.first());
     else if (seq.size() > 1)
         emit on_execute_cmd(seq);
-    qDebug() << "PD exec OK";
+    qCDebug(lcBle) << "PD exec OK";
 }
 
 void BLECommandDialog::on_btn_set_passwords_clicked() {

@@ -1,6 +1,7 @@
 #include "ble/blelinksession.h"
 
 #include "ble/blecommands.h"
+#include "common/logcategories.h"
 
 #include <QDebug>
 
@@ -21,14 +22,14 @@ void BleLinkSession::on_ble_data(const zm::t_ble_cfg_data_struct& rec) {
         int n = 0;
         while (kText + n < int(sizeof(rec.body)) && rec.body[kText + n] != 0)
             ++n;
-        qDebug().noquote() << "RX data len: " + QString::number(rec.body[0]);
+        qCDebug(lcBle).noquote() << "RX data len: " + QString::number(rec.body[0]);
         // A device may echo the command it got, password and all.
-        qDebug().noquote() << zm::ble_mask_reply(
+        qCDebug(lcBle).noquote() << zm::ble_mask_reply(
             QString::fromLatin1(reinterpret_cast<const char*>(rec.body + kText), n));
         break;
     }
     default:
-        qDebug().noquote() << "Skip unknown type " + QString::number(rec.kind);
+        qCDebug(lcBle).noquote() << "Skip unknown type " + QString::number(rec.kind);
         break;
     }
     sm.on_ble_packet(&rec);
@@ -64,7 +65,7 @@ void BleLinkSession::drop_orphan_link() {
     if (in_use || sm.is_link_down() || sm.state() != t_ble_sm::STATE_IDLE)
         return;
     // A connect answered after its dialog was closed: nobody will use the link, so it goes at once.
-    qDebug() << "BLE link up with no dialog open: disconnecting";
+    qCDebug(lcBle) << "BLE link up with no dialog open: disconnecting";
     sm.do_disconnect();
 }
 
@@ -110,8 +111,8 @@ void BleLinkSession::send_next() {
 }
 
 void BleLinkSession::on_sm_complete(t_sm_res res, uint8_t* data, uint8_t len) {
-    qDebug().noquote() << "SM completed. res: " + QString::number(int(res)) +
-                              "; data_len: " + QString::number(len);
+    qCDebug(lcBle).noquote() << "SM completed. res: " + QString::number(int(res)) +
+                                    "; data_len: " + QString::number(len);
     emit outcome(res, len);
     if (requesting) {
         // The single command just asked for was refused; what is in flight goes on untouched.
@@ -178,7 +179,7 @@ bool BleLinkSession::process_reply(const uint8_t* data, int len) {
     case zm::BleReplyForm::CtPart: {
         zm::t_ble_ct_part part;
         if (!zm::decode_ble_ct_part(data, len, &part, &error))
-            qDebug().noquote() << error;
+            qCDebug(lcBle).noquote() << error;
         else
             emit ct_part_received(part);
         return true;
@@ -186,7 +187,7 @@ bool BleLinkSession::process_reply(const uint8_t* data, int len) {
     case zm::BleReplyForm::PeerPart: {
         zm::t_ble_peer_part part;
         if (!zm::decode_ble_peer_part(data, len, &part, &error))
-            qDebug().noquote() << error;
+            qCDebug(lcBle).noquote() << error;
         else
             emit peer_part_received(part);
         return true;

@@ -1,4 +1,5 @@
 #include "ble/t_ble_csv_logs.h"
+#include "common/logcategories.h"
 
 #include <QDebug>
 #include <QDir>
@@ -26,10 +27,10 @@ bool t_ble_csv_logs::append(const QString& file_name, const QString& line) {
         if (m_new_files >= m_new_files_max) {
             if (!m_limit_said) {
                 m_limit_said = true;
-                qDebug().noquote() << QStringLiteral(
-                                          "BLE device logs: %1 new files made in this run; no more "
-                                          "are made, lines of other new devices are not written")
-                                          .arg(m_new_files_max);
+                qCDebug(lcBle).noquote()
+                    << QStringLiteral("BLE device logs: %1 new files made in this run; no more "
+                                      "are made, lines of other new devices are not written")
+                           .arg(m_new_files_max);
             }
             return false;
         }
@@ -45,7 +46,7 @@ bool t_ble_csv_logs::append(const QString& file_name, const QString& line) {
         f.open(QIODevice::WriteOnly | QIODevice::Append);
     }
     if (!f.isOpen()) {
-        qDebug().noquote() << "Error open log file: " + path;
+        qCDebug(lcBle).noquote() << "Error open log file: " + path;
         return false;
     }
     if (is_new)

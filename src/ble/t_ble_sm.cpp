@@ -1,6 +1,7 @@
 #include "ble/t_ble_sm.h"
 
 #include "ble/blecommands.h"
+#include "common/logcategories.h"
 
 #include <QDebug>
 #include <cstring>
@@ -26,7 +27,7 @@ void t_ble_sm::do_connect(const QByteArray& mac, uint8_t address_type) {
     if (!check_ready(false))
         return;
     req_kind = REQ_CONNECT;
-    qDebug() << "ble_sm.do_connect()";
+    qCDebug(lcBle) << "ble_sm.do_connect()";
     uint8_t frame[zm::BLE_PAYLOAD_MAX] = {};
     frame[0] = BLE_OP_CONNECT;
     std::memcpy(frame + 1, mac.constData(), static_cast<size_t>(qMin(mac.size(), 6)));
@@ -40,7 +41,7 @@ void t_ble_sm::do_connect(const QByteArray& mac, uint8_t address_type) {
 void t_ble_sm::do_disconnect() {
     if (!check_ready(false))
         return;
-    qDebug() << "ble_sm.do_disconnect()";
+    qCDebug(lcBle) << "ble_sm.do_disconnect()";
     req_kind = REQ_DISCONNECT;
     timeout_ticks = COMMAND_TIMEOUT_TICKS;
     tick_count = 0;
@@ -54,7 +55,7 @@ void t_ble_sm::send_cmd(const QString& text) {
     // Checked before anything else: a password cut to fit would be sent as a different password.
     const QByteArray bytes = text.toUtf8();
     if (bytes.size() > zm::BLE_CMD_MAX_LEN) {
-        qDebug().noquote() << "ble_sm: command too long, not sent: " + zm::ble_mask_command(text);
+        qCDebug(lcBle).noquote() << "ble_sm: command too long, not sent: " + zm::ble_mask_command(text);
         complete(sm_res_too_long);
         return;
     }
@@ -75,7 +76,7 @@ void t_ble_sm::send_delayed(const QString& text) {
     // Refused at once rather than on the fourth tick, so that the request waiting now is not abandoned
     // for a command that can never go out.
     if (zm::ble_command_size(text) > zm::BLE_CMD_MAX_LEN) {
-        qDebug().noquote() << "ble_sm: command too long, not sent: " + zm::ble_mask_command(text);
+        qCDebug(lcBle).noquote() << "ble_sm: command too long, not sent: " + zm::ble_mask_command(text);
         complete(sm_res_too_long);
         return;
     }
@@ -87,7 +88,7 @@ void t_ble_sm::send_delayed(const QString& text) {
 
 void t_ble_sm::abandon() {
     if (sm_state != STATE_IDLE)
-        qDebug() << "ble_sm: request abandoned";
+        qCDebug(lcBle) << "ble_sm: request abandoned";
     sm_state = STATE_IDLE;
     tick_count = 0;
     pending_cmd.clear();
@@ -103,7 +104,7 @@ void t_ble_sm::on_tick() {
         }
         sm_state = STATE_IDLE;
         if (req_kind == REQ_DELAYED) {
-            qDebug().noquote() << "Send delayed: " + zm::ble_mask_command(pending_cmd);
+            qCDebug(lcBle).noquote() << "Send delayed: " + zm::ble_mask_command(pending_cmd);
             send_cmd(pending_cmd);
         }
     }
@@ -127,8 +128,8 @@ void t_ble_sm::on_ble_packet(const zm::t_ble_cfg_data_struct* record) {
             return; // late or unasked data
         const uint8_t n = record->body[0];
         if (n > DATA_MAX) {
-            qDebug().noquote() << "ble_sm: data record claims " + QString::number(n) +
-                                      " bytes; a record holds " + QString::number(DATA_MAX);
+            qCDebug(lcBle).noquote() << "ble_sm: data record claims " + QString::number(n) +
+                                            " bytes; a record holds " + QString::number(DATA_MAX);
             return;
         }
         tick_count = 0;
@@ -145,12 +146,12 @@ void t_ble_sm::on_ble_packet(const zm::t_ble_cfg_data_struct* record) {
 }
 
 void t_ble_sm::process_ble_state(const uint8_t* body) {
-    qDebug().noquote() << "ble_sm.process_ble_state. cmd: " + QString::number(body[0]) +
-                              "; state: " + QString::number(body[1]);
+    qCDebug(lcBle).noquote() << "ble_sm.process_ble_state. cmd: " + QString::number(body[0]) +
+                                    "; state: " + QString::number(body[1]);
     switch (body[1]) {
     case 1:
         link_down = 0;
-        qDebug() << "ble.sm connected state";
+        qCDebug(lcBle) << "ble.sm connected state";
         if (sm_state != STATE_IDLE) {
             tick_count = 0;
             sm_state = STATE_IDLE;

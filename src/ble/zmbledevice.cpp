@@ -6,6 +6,7 @@
 #include "blebase/t_ble_base_data_rec.h"
 #include "common/clock.h"
 #include "common/linelist.h"
+#include "common/logcategories.h"
 #include "ui_zmbledevice.h"
 
 #include <QDateTime>
@@ -95,7 +96,7 @@ void ZMBLEDevice::on_ble_data_received(zm::t_ble_cfg_data_struct* rec) {
 void ZMBLEDevice::handle_device_report(const zm::t_ble_cfg_data_struct* rec) {
     const int len = int(sizeof(rec->body));
     const QString line = zm::ble_report_line(rec->body, len);
-    qDebug().noquote() << line;
+    qCDebug(lcBle).noquote() << line;
     const std::optional<zm::t_ble_data_rec> r = zm::decode_ble_device_report(rec->body, len);
     if (!r)
         return;
@@ -130,10 +131,10 @@ void ZMBLEDevice::drop_least_recent() {
     const t_row row = rows.take(mac);
     if (!devices_cap_said) {
         devices_cap_said = true;
-        qDebug().noquote() << QStringLiteral("BLE device list holds %1 devices; the device heard least "
-                                             "recently makes room for a new one (first: %2)")
-                                  .arg(DEVICES_MAX)
-                                  .arg(mac);
+        qCDebug(lcBle).noquote() << QStringLiteral("BLE device list holds %1 devices; the device heard least "
+                                                   "recently makes room for a new one (first: %2)")
+                                        .arg(DEVICES_MAX)
+                                        .arg(mac);
     }
     // The row by its own cell: wherever sorting moved it, the row of that cell is the device's.
     const int r = row.cells[COL_MAC] ? row.cells[COL_MAC]->row() : -1;
@@ -243,7 +244,7 @@ void ZMBLEDevice::on_ble_disconnect_button_clicked() {
 }
 
 void ZMBLEDevice::ble_cmd_closed(int res) {
-    qDebug().noquote() << "BLE dialog closed. res: " + QString::number(res);
+    qCDebug(lcBle).noquote() << "BLE dialog closed. res: " + QString::number(res);
     link.release();
 }
 
@@ -252,7 +253,7 @@ void ZMBLEDevice::on_send_ble_request(uint8_t* data, uint8_t len) {
 }
 
 void ZMBLEDevice::ble_cmd_request(QString cmd) {
-    qDebug().noquote() << "Send command: " + zm::ble_mask_command(cmd);
+    qCDebug(lcBle).noquote() << "Send command: " + zm::ble_mask_command(cmd);
     link.send_command(cmd);
 }
 
@@ -291,14 +292,14 @@ void ZMBLEDevice::ble_calibrate_auto() {
 }
 
 void ZMBLEDevice::ble_ct_remove_record(int idx) {
-    qDebug().noquote() << "CT remove event. idx: " + QString::number(idx);
+    qCDebug(lcBle).noquote() << "CT remove event. idx: " + QString::number(idx);
     if (cmd_dialog.build_ct_remove_sequence(idx, cmd_list))
         start_sequence();
 }
 
 void ZMBLEDevice::ble_ct_add_record(int value, int volume) {
-    qDebug().noquote() << "CT add event. value: " + QString::number(value) +
-                              "; volume: " + QString::number(volume);
+    qCDebug(lcBle).noquote() << "CT add event. value: " + QString::number(value) +
+                                    "; volume: " + QString::number(volume);
     if (cmd_dialog.build_ct_add_sequence(value, volume, cmd_list))
         start_sequence();
 }

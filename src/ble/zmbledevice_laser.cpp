@@ -2,6 +2,7 @@
 // and names the selected row when the server asks.
 #include "ble/zmbledevice.h"
 
+#include "common/logcategories.h"
 #include "common/settings.h"
 #include "ui_zmbledevice.h"
 
@@ -17,8 +18,8 @@ quint16 ZMBLEDevice::ezcad_port() {
     bool ok = false;
     const int port = v.toInt(&ok);
     if (!ok || port < 0 || port > 65535) {
-        qDebug().noquote() << "Bad [Laser] ezcad_port in the INI file: " + v.toString() + "; using " +
-                                  QString::number(zm::EZCAD_PORT);
+        qCDebug(lcBle).noquote() << "Bad [Laser] ezcad_port in the INI file: " + v.toString() + "; using " +
+                                        QString::number(zm::EZCAD_PORT);
         return zm::EZCAD_PORT;
     }
     return quint16(port);

@@ -1,6 +1,7 @@
 #include "blebase/basestationsession.h"
 
 #include "common/clock.h"
+#include "common/logcategories.h"
 
 #include <QDebug>
 
@@ -12,15 +13,15 @@ QString hex(int v) {
 
 BaseStationSession::BaseStationSession(QObject* parent)
     : ZMSession(parent), framer([this](uint8_t cmd) {
-          qDebug().noquote() << "ZMBLEBaseDevice485 Request command data len: " + hex(cmd) +
-                                    "; cmd_id: " + hex(cmd_id);
+          qCDebug(lcBle).noquote() << "ZMBLEBaseDevice485 Request command data len: " + hex(cmd) +
+                                          "; cmd_id: " + hex(cmd_id);
           return zm::base_reply_len(cmd);
       }) {}
 
 void BaseStationSession::tick() {
     if (peer_index >= peer_count)
         peer_index = 0;
-    qDebug() << "Sending request...";
+    qCDebug(lcBle) << "Sending request...";
     const QByteArray f = zm::build_base_peer_request(static_cast<uint8_t>(peer_index));
     sender().send_rs485(reinterpret_cast<const uint8_t*>(f.constData()), static_cast<uint8_t>(f.size()));
     cmd_id = zm::LLS_CMD_BASE_PEER;
@@ -39,11 +40,11 @@ void BaseStationSession::take_reply(const t_lls_data_read_reply& r) {
     if (len < 3 || len > t_lls_data_read_reply::MAX_LEN)
         return;
     const uint8_t type = r.raw[2];
-    qDebug().noquote() << "Got packet type: " + hex(type) + "; len: " + QString::number(len);
+    qCDebug(lcBle).noquote() << "Got packet type: " + hex(type) + "; len: " + QString::number(len);
     if (type == zm::LLS_CMD_BASE_PEER) {
         const auto f = zm::decode_base_peer_frame(r.raw, len);
         if (!f) {
-            qDebug().noquote() << "Short peer record. len: " + QString::number(len);
+            qCDebug(lcBle).noquote() << "Short peer record. len: " + QString::number(len);
             return;
         }
         peer_count = f->count;
@@ -51,12 +52,13 @@ void BaseStationSession::take_reply(const t_lls_data_read_reply& r) {
     } else if (type == zm::LLS_CMD_PARAM) {
         const auto b = zm::decode_base_bind_reply(r.raw, len);
         if (!b) {
-            qDebug().noquote() << "Short parameter reply. len: " + QString::number(len);
+            qCDebug(lcBle).noquote() << "Short parameter reply. len: " + QString::number(len);
             return;
         }
         emit bind_replied(*b);
     } else {
-        qDebug().noquote() << "Unsupported packet type: " + hex(type) + "; len: " + QString::number(len);
+        qCDebug(lcBle).noquote() << "Unsupported packet type: " + hex(type) +
+                                        "; len: " + QString::number(len);
     }
 }
 
@@ -71,7 +73,7 @@ bool BaseStationSession::unbind(const QByteArray& mac, uint8_t address) {
 bool BaseStationSession::send_bind(uint8_t param_idx, const QByteArray& mac, uint8_t address) {
     const QByteArray f = zm::build_base_bind(param_idx, mac, address);
     if (f.isEmpty()) {
-        qDebug().noquote() << "No peer MAC in the selected row";
+        qCDebug(lcBle).noquote() << "No peer MAC in the selected row";
         return false;
     }
     const bool sent =

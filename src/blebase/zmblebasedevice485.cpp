@@ -2,6 +2,7 @@
 
 #include "blebase/peeritems.h"
 #include "common/linelist.h"
+#include "common/logcategories.h"
 #include "common/prompts.h"
 #include "ui_zmblebasedevice485.h"
 
@@ -25,7 +26,7 @@ ZMBLEBaseDevice485::ZMBLEBaseDevice485(QWidget* parent)
                                  QStringLiteral("Base station log list"));
     ui->tw_device_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->tw_device_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    qDebug() << "Setup UI...";
+    qCDebug(lcBle) << "Setup UI...";
 }
 
 ZMBLEBaseDevice485::~ZMBLEBaseDevice485() = default;
@@ -49,7 +50,7 @@ void ZMBLEBaseDevice485::handle_bind_reply(const zm::t_base_bind_reply& r) {
     else
         line =
             tr("Ответ станции на запись параметра %1, статус: %2").arg(QString::number(r.param_idx), status);
-    qDebug().noquote() << "Bind reply. idx: " + QString::number(r.param_idx) + "; status: " + status;
+    qCDebug(lcBle).noquote() << "Bind reply. idx: " + QString::number(r.param_idx) + "; status: " + status;
     add_log(line);
 }
 
@@ -92,7 +93,7 @@ int ZMBLEBaseDevice485::selected_row() const {
 bool ZMBLEBaseDevice485::still_listed(const QByteArray& mac) {
     if (zm::peer_row(ui->tw_device_list, mac) >= 0)
         return true;
-    qDebug().noquote() << "Peer " + user_mac(mac) + " no longer listed; nothing sent";
+    qCDebug(lcBle).noquote() << "Peer " + user_mac(mac) + " no longer listed; nothing sent";
     return false;
 }
 
@@ -112,7 +113,7 @@ void ZMBLEBaseDevice485::on_btn_bind_clicked() {
         zm::prompts().get_int(this, tr("Привязка датчика"), tr("Введите адрес (1-254):"), 1, 1, 254, 1, &ok);
     if (!ok || !still_listed(mac))
         return;
-    qDebug().noquote() << "Bind MAC " + user_mac(mac) + " to address: " + QString::number(address);
+    qCDebug(lcBle).noquote() << "Bind MAC " + user_mac(mac) + " to address: " + QString::number(address);
     station.bind(mac, static_cast<uint8_t>(address));
 }
 

@@ -1,4 +1,5 @@
 #include "common/applog.h"
+#include "common/logcategories.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -299,7 +300,7 @@ void init_app_log() {
         g_app_log->set_level(spdlog::level::debug);
         g_app_log->flush_on(spdlog::level::debug);
     } catch (const spdlog::spdlog_ex& e) {
-        qWarning() << "Application log not available:" << e.what();
+        qCWarning(lcApp) << "Application log not available:" << e.what();
         g_app_log.reset();
     }
 }
@@ -313,7 +314,7 @@ void StringToLog(const QString& text) {
     if (text.isEmpty())
         return;
     const QString line = "[" + QTime::currentTime().toString("hh:mm:ss") + "] " + text;
-    qDebug().noquote() << line;
+    qCDebug(lcApp).noquote() << line;
     app_log_record(line);
 }
 } // namespace zm

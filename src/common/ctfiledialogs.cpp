@@ -1,5 +1,6 @@
 #include "common/ctfiledialogs.h"
 
+#include "common/logcategories.h"
 #include "common/prompts.h"
 #include "common/userfiles.h"
 
@@ -17,7 +18,7 @@ QString t_ct_file_dialogs::export_rows(QWidget* parent, const QVector<t_ct_row>&
         prompts().critical(parent, tr("Экспорт CSV"), error);
         return {};
     }
-    qDebug().noquote() << "CT exported, rows: " + QString::number(rows.size());
+    qCDebug(lcApp).noquote() << "CT exported, rows: " + QString::number(rows.size());
     return file;
 }
 
@@ -35,7 +36,7 @@ bool t_ct_file_dialogs::plan_import(QWidget* parent, int max_rows, const QVector
     }
     const t_calibration_csv::Parsed parsed = t_calibration_csv::parse(data, max_rows);
     if (!parsed.ok) {
-        qDebug().noquote() << "CT import refused: " + parsed.message();
+        qCDebug(lcApp).noquote() << "CT import refused: " + parsed.message();
         prompts().critical(parent, tr("Импорт CSV"),
                            tr("Файл %1 не принят, в датчик ничего не записано.\n%2")
                                .arg(QFileInfo(file).fileName(), parsed.message()));

@@ -1,6 +1,7 @@
 #include "common/linelist.h"
 
 #include "common/applog.h"
+#include "common/logcategories.h"
 
 #include <QDebug>
 #include <QListWidget>
@@ -25,9 +26,10 @@ void LineList::add(const QString& line) {
     const bool newest_first = m_order == Order::NewestFirst;
     if (m_list->count() >= m_cap) {
         if (m_dropped == 0)
-            qDebug().noquote() << QStringLiteral("%1 holds its %2 newest lines; older lines are dropped")
-                                      .arg(m_name)
-                                      .arg(m_cap);
+            qCDebug(lcApp).noquote() << QStringLiteral(
+                                            "%1 holds its %2 newest lines; older lines are dropped")
+                                            .arg(m_name)
+                                            .arg(m_cap);
         ++m_dropped;
         delete m_list->takeItem(newest_first ? m_list->count() - 1 : 0);
     }

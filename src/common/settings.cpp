@@ -1,4 +1,5 @@
 #include "common/settings.h"
+#include "common/logcategories.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -38,15 +39,15 @@ class PrivateSettings : public QSettings {
             if (allKeys().isEmpty())
                 return; // nothing to write
             if (!f.open(QIODevice::WriteOnly)) {
-                qDebug().noquote() << "Cannot create the settings file " + f.fileName() + ": " +
-                                          f.errorString();
+                qCDebug(lcApp).noquote()
+                    << "Cannot create the settings file " + f.fileName() + ": " + f.errorString();
                 return;
             }
             f.close();
         }
         if (f.permissions() != kOwnerOnly && !f.setPermissions(kOwnerOnly))
-            qDebug().noquote() << "Cannot make the settings file " + f.fileName() +
-                                      " private: " + f.errorString();
+            qCDebug(lcApp).noquote() << "Cannot make the settings file " + f.fileName() +
+                                            " private: " + f.errorString();
     }
 };
 } // namespace

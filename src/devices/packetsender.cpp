@@ -1,4 +1,5 @@
 #include "devices/packetsender.h"
+#include "common/logcategories.h"
 
 #include <QDebug>
 
@@ -15,13 +16,13 @@ bool PacketSender::send_packet(uint8_t packet_type, const uint8_t* data, uint8_t
     req.len = len;
     req.data = data;
     if (len > BUS_DATA_MAX)
-        qDebug() << "Bus request too long, cut to" << BUS_DATA_MAX << "bytes. Requested len:" << len;
+        qCDebug(lcApp) << "Bus request too long, cut to" << BUS_DATA_MAX << "bytes. Requested len:" << len;
     Packet p = build_bus_request(req);
     return send_raw(p.data(), PACKET_SIZE);
 }
 
 bool PacketSender::send_rs485(const uint8_t* data, uint8_t len) const {
-    qDebug().noquote() << "Send rs485 request. len: " + QString::number(len);
+    qCDebug(lcApp).noquote() << "Send rs485 request. len: " + QString::number(len);
     return send_packet(PKT_RS485_TX, data, len);
 }
 

@@ -1,6 +1,7 @@
 #include "devices/zmbasedevice.h"
 
 #include "common/clock.h"
+#include "common/logcategories.h"
 #include "devices/zmsession.h"
 #include "link/tcbaseexchanger.h"
 
@@ -12,7 +13,7 @@
 
 ZMBaseDevice::ZMBaseDevice(QWidget* parent)
     : QWidget(parent), m_sender([this](uint8_t* packet, uint8_t len) { return send_raw(packet, len); }) {
-    qDebug() << "ZMBAse device...";
+    qCDebug(lcApp) << "ZMBAse device...";
     connect(&idle_timer, &QTimer::timeout, this, &ZMBaseDevice::on_idle_inner);
     idle_timer.start(REPLY_LIMIT_MS);
 }
@@ -55,7 +56,7 @@ ZMBaseDevice::LongOperation::~LongOperation() {
 
 bool ZMBaseDevice::send_raw(uint8_t* packet, uint8_t len) {
     if (m_form_closed) {
-        qDebug() << "Form closed: packet not sent";
+        qCDebug(lcApp) << "Form closed: packet not sent";
         return false;
     }
     if (m_link_up && m_exchanger) {
@@ -64,9 +65,9 @@ bool ZMBaseDevice::send_raw(uint8_t* packet, uint8_t len) {
         return m_exchanger->SendRaw(zm::HID_REPORT_PACKET, packet, len) > 0;
     }
     if (!m_link_up)
-        qDebug() << "hid NOT connected";
+        qCDebug(lcApp) << "hid NOT connected";
     if (!m_exchanger)
-        qDebug() << "Exchanger NOT connected";
+        qCDebug(lcApp) << "Exchanger NOT connected";
     return false;
 }
 
@@ -110,7 +111,7 @@ bool ZMBaseDevice::activity_elapsed(uint32_t seconds) {
 }
 
 int ZMBaseDevice::request_command_data_len(uint8_t cmd) {
-    qDebug().noquote() << "Request command data len: " + QString::number(cmd, 16);
+    qCDebug(lcApp).noquote() << "Request command data len: " + QString::number(cmd, 16);
     // Without an LLS framer no reply is expected; 0 makes any table lookup fail safe.
     return lls_default_table ? lls_default_table(cmd) : 0;
 }

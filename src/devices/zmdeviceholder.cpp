@@ -1,5 +1,6 @@
 #include "devices/zmdeviceholder.h"
 
+#include "common/logcategories.h"
 #include "common/prompts.h"
 #include "devices/zmbasedevice.h"
 #include "devices/zmsession.h"
@@ -74,7 +75,7 @@ void ZMDeviceHolder::on_finished() {
 
 void ZMDeviceHolder::reject() {
     if (m_device && !m_closed && m_device->long_operation_running()) {
-        qDebug() << "Form busy with an operation that cannot be cut short: close refused";
+        qCDebug(lcApp) << "Form busy with an operation that cannot be cut short: close refused";
         return;
     }
     QDialog::reject();
@@ -102,7 +103,7 @@ void ZMDeviceHolder::dispatch_packet(uint8_t* packet) {
     case zm::PKT_CAN_RX: {
         zm::t_device_can_data can = zm::decode_can_data(packet);
         if (can.claimed > can.count)
-            qDebug() << "CAN frame count" << can.claimed << "clamped to" << can.count;
+            qCDebug(lcApp) << "CAN frame count" << can.claimed << "clamped to" << can.count;
         if (session)
             session->on_can_data(can);
         else
@@ -113,7 +114,7 @@ void ZMDeviceHolder::dispatch_packet(uint8_t* packet) {
     case zm::PKT_RS485_RX: {
         const zm::BusData bus = zm::decode_bus_data(packet);
         if (bus.clamped)
-            qDebug() << "Bus data len" << bus.claimed << "clamped to" << bus.len;
+            qCDebug(lcApp) << "Bus data len" << bus.claimed << "clamped to" << bus.len;
         uint8_t* data = packet + 5;
         const bool rs485 = packet[0] == zm::PKT_RS485_RX;
         if (session && rs485)
@@ -143,7 +144,7 @@ void ZMDeviceHolder::dispatch_packet(uint8_t* packet) {
         break;
     }
     default:
-        qDebug().noquote() << "Got unsupported packet_type: " + QString::number(packet[0]);
+        qCDebug(lcApp).noquote() << "Got unsupported packet_type: " + QString::number(packet[0]);
         break;
     }
 }

@@ -1,6 +1,7 @@
 #include "firmware/fwsender.h"
 
 #include "common/clock.h"
+#include "common/logcategories.h"
 #include "firmware/fwprotocol.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,7 @@ void fail_at(FwSendResult* res, uint32_t offset) {
     res->reason = FwSendError::SendFailed;
     res->offset = offset;
     res->error = QStringLiteral("Error send fw data at offset: %1").arg(offset);
-    qDebug().noquote() << res->error;
+    qCDebug(lcLink).noquote() << res->error;
 }
 
 // Senders refuse what they cannot send whole: a file too short for its header would otherwise be read
@@ -26,7 +27,7 @@ bool image_sendable(const QByteArray& image, FwSendResult* res) {
     res->image_size = image.size();
     switch (check_fw_image(bytes_of(image), static_cast<size_t>(image.size()))) {
     case FwImageCheck::Ok:
-        qDebug() << "Preamble OK";
+        qCDebug(lcLink) << "Preamble OK";
         return true;
     case FwImageCheck::Empty:
         res->reason = FwSendError::EmptyImage;
@@ -41,21 +42,21 @@ bool image_sendable(const QByteArray& image, FwSendResult* res) {
         res->error = QStringLiteral("HID_HEADER_PREAMBLE_ERROR");
         break;
     }
-    qDebug().noquote() << res->error;
+    qCDebug(lcLink).noquote() << res->error;
     return false;
 }
 } // namespace
 
 bool send_fw_chunks(const FwPacketSender& send, const uint8_t* message, size_t len) {
-    qDebug().noquote() << "Sending fw_data block. Len: " + QString::number(len);
+    qCDebug(lcLink).noquote() << "Sending fw_data block. Len: " + QString::number(len);
     size_t sent = 0;
     while (sent < len) {
         const auto n = static_cast<uint8_t>(std::min<size_t>(len - sent, BUS_DATA_MAX));
-        qDebug().noquote() << "Sending chunk. Len: " + QString::number(n);
+        qCDebug(lcLink).noquote() << "Sending chunk. Len: " + QString::number(n);
         Packet p = build_fw_chunk_packet(message + sent, n);
         if (!send || !send(p.data(), PACKET_SIZE)) {
-            qDebug().noquote() << "fw chunk not accepted by the transport at message byte " +
-                                      QString::number(sent);
+            qCDebug(lcLink).noquote()
+                << "fw chunk not accepted by the transport at message byte " + QString::number(sent);
             return false;
         }
         delay_ms(FW_CHUNK_PAUSE_MS);
@@ -95,7 +96,7 @@ FwSendResult send_fw_image(const FwPacketSender& send, const QByteArray& image, 
         if (progress)
             progress(size, offset);
         if (first) {
-            qDebug() << "Wait flash erase...";
+            qCDebug(lcLink) << "Wait flash erase...";
             delay_ms(FW_ERASE_PAUSE_MS);
             first = false;
         }
@@ -124,7 +125,7 @@ FwSendResult send_fw_image_blocks(const FwPacketSender& send, const QByteArray& 
         if (progress)
             progress(size, offset);
         if (offset == FW_BLOCK_DATA_SIZE) {
-            qDebug() << "Wait flash erase...";
+            qCDebug(lcLink) << "Wait flash erase...";
             delay_ms(FW_ERASE_PAUSE_MS);
         }
         if (offset + block >= size)

@@ -1,6 +1,7 @@
 #include "firmware/t_fw_loader.h"
 
 #include "common/clock.h"
+#include "common/logcategories.h"
 #include "link/adapterpacket.h"
 
 #include <QDebug>
@@ -18,7 +19,7 @@ void t_fw_loader::log(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof(text), format, args);
     va_end(args);
-    qDebug().noquote() << QStringLiteral("[LOG] ") + QString::fromUtf8(text);
+    qCDebug(lcLink).noquote() << QStringLiteral("[LOG] ") + QString::fromUtf8(text);
 }
 
 int t_fw_loader::wait_reply(uint8_t reply_id, uint8_t* buffer, int timeout_ms) {

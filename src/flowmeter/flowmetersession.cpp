@@ -1,4 +1,5 @@
 #include "flowmeter/flowmetersession.h"
+#include "common/logcategories.h"
 
 #include <QDebug>
 
@@ -22,7 +23,7 @@ void FlowMeterSession::tick() {
         const uint16_t start = blocks[poll_step];
         poll_step = (poll_step + 1) % 3;
         if (!send_read_request(UNIT, t_modbus_codec::FN_READ_INPUT_REGISTERS, start, BLOCK_REGS))
-            qDebug().noquote() << "Modbus request error";
+            qCDebug(lcModbus).noquote() << "Modbus request error";
     }
     ModbusSession::tick();
 }

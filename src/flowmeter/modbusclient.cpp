@@ -1,4 +1,5 @@
 #include "flowmeter/modbusclient.h"
+#include "common/logcategories.h"
 
 #include <QDebug>
 #include <cstring>
@@ -23,40 +24,41 @@ void t_modbus_client::expire(qint64 now_ms) {
 
 bool t_modbus_client::feed(const uint8_t* data, int len, qint64 now_ms) {
     if (!open_) {
-        qDebug().noquote() << "Modbus transaction expired (modbus_req_time==0)";
+        qCDebug(lcModbus).noquote() << "Modbus transaction expired (modbus_req_time==0)";
         return false;
     }
     if (!data || len < t_modbus_codec::CRC_LEN) {
-        qDebug().noquote() << "Invalid modbus packet len: " + QString::number(len);
+        qCDebug(lcModbus).noquote() << "Invalid modbus packet len: " + QString::number(len);
         return false;
     }
     const t_modbus_codec::Reply r = t_modbus_codec::check_reply(data, static_cast<size_t>(len));
     if (r.status != t_modbus_codec::Check::Ok) {
-        qDebug().noquote() << "Invalid modbus crc";
+        qCDebug(lcModbus).noquote() << "Invalid modbus crc";
         return false;
     }
     if (!answers_open_read(data, len)) {
-        qDebug().noquote() << QStringLiteral(
-                                  "Modbus reply does not answer the open read (unit %1, function %2, "
-                                  "byte count %3; asked unit %4, function %5, byte count %6): "
-                                  "dropped")
-                                  .arg(data[0])
-                                  .arg(len > 3 ? data[1] : 0)
-                                  .arg(r.byte_count)
-                                  .arg(req_unit)
-                                  .arg(req_function)
-                                  .arg(req_byte_count);
+        qCDebug(lcModbus).noquote()
+            << QStringLiteral("Modbus reply does not answer the open read (unit %1, function %2, "
+                              "byte count %3; asked unit %4, function %5, byte count %6): "
+                              "dropped")
+                   .arg(data[0])
+                   .arg(len > 3 ? data[1] : 0)
+                   .arg(r.byte_count)
+                   .arg(req_unit)
+                   .arg(req_function)
+                   .arg(req_byte_count);
         return false;
     }
-    qDebug().noquote() << "Modbus packet parse OK. Len: " + QString::number(r.byte_count) +
-                              "; time: " + QString::number(now_ms - req_time) +
-                              "; start_reg: " + QString::number(req_reg);
+    qCDebug(lcModbus).noquote() << "Modbus packet parse OK. Len: " + QString::number(r.byte_count) +
+                                       "; time: " + QString::number(now_ms - req_time) +
+                                       "; start_reg: " + QString::number(req_reg);
     if (r.exception)
-        qDebug().noquote() << "Modbus exception " + QString::number(r.exception_code) + " at register " +
-                                  QString::number(req_reg);
+        qCDebug(lcModbus).noquote() << "Modbus exception " + QString::number(r.exception_code) +
+                                           " at register " + QString::number(req_reg);
     else if (r.data_len < r.byte_count)
-        qDebug().noquote() << "Modbus reply shorter than its byte count: " + QString::number(r.data_len) +
-                                  " of " + QString::number(r.byte_count) + " bytes";
+        qCDebug(lcModbus).noquote() << "Modbus reply shorter than its byte count: " +
+                                           QString::number(r.data_len) + " of " +
+                                           QString::number(r.byte_count) + " bytes";
     reply_ = Reply{};
     reply_.start_reg = req_reg;
     reply_.exception = r.exception;

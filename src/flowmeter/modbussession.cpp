@@ -1,6 +1,7 @@
 #include "flowmeter/modbussession.h"
 
 #include "common/clock.h"
+#include "common/logcategories.h"
 #include "link/adapterpacket.h"
 
 #include <QDebug>
@@ -8,7 +9,7 @@
 bool ModbusSession::send_frame(uint8_t* frame, uint16_t len) {
     // A frame the adapter would cut short would reach the device with a broken CRC.
     if (len < t_modbus_codec::CRC_LEN || len > zm::BUS_DATA_MAX) {
-        qDebug().noquote() << "Invalid modbus frame len: " + QString::number(len);
+        qCDebug(lcModbus).noquote() << "Invalid modbus frame len: " + QString::number(len);
         return false;
     }
     t_modbus_codec::seal(frame, len);

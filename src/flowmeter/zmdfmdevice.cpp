@@ -1,6 +1,7 @@
 #include "flowmeter/zmdfmdevice.h"
 
 #include "common/clock.h"
+#include "common/logcategories.h"
 #include "common/prompts.h"
 #include "firmware/fwsender.h"
 #include "firmware/t_fw_file.h"
@@ -115,7 +116,7 @@ void ZMDFMDevice::on_btn_set_modbus_address_clicked() {
     if (form_closed())
         return; // closed while the box was open
     const bool sent = session->write_address(static_cast<uint16_t>(address));
-    qDebug().noquote() << (sent ? "Modbus address set OK" : "Modbus address set ERROR");
+    qCDebug(lcModbus).noquote() << (sent ? "Modbus address set OK" : "Modbus address set ERROR");
 }
 
 void ZMDFMDevice::on_btn_set_ppl_clicked() {
@@ -137,9 +138,9 @@ void ZMDFMDevice::on_btn_set_ppl_clicked() {
     const uint16_t value = ppl_register_value(dlg.doubleValue());
     if (form_closed())
         return; // closed while the box was open
-    qDebug().noquote() << "Setting PLL value: " + QString::number(value);
+    qCDebug(lcModbus).noquote() << "Setting PLL value: " + QString::number(value);
     const bool sent = session->write_ppl(value);
-    qDebug().noquote() << (sent ? "PLL set OK" : "PLL set ERROR");
+    qCDebug(lcModbus).noquote() << (sent ? "PLL set OK" : "PLL set ERROR");
 }
 
 void ZMDFMDevice::on_pushButton_clicked() {
@@ -156,7 +157,7 @@ void ZMDFMDevice::on_btn_fw_load_clicked() {
 
 void ZMDFMDevice::send_reboot() {
     const bool sent = session->send_reboot();
-    qDebug().noquote() << (sent ? "Reboot CMD send OK" : "Reboot CMD send error");
+    qCDebug(lcModbus).noquote() << (sent ? "Reboot CMD send OK" : "Reboot CMD send error");
     zm::delay_ms(REBOOT_WAIT_MS);
 }
 
@@ -171,7 +172,7 @@ void ZMDFMDevice::load_firmware(bool reboot_first) {
         zm::prompts().warning(this, tr("Обновление прошивки"), problem);
         return;
     }
-    qDebug().noquote() << "fw load OK. Size: " + QString::number(image.size());
+    qCDebug(lcModbus).noquote() << "fw load OK. Size: " + QString::number(image.size());
     // Before the meter is told to reboot into its loader: an image it cannot take must leave it running.
     const zm::FwSendResult check = zm::check_fw_sendable(image);
     if (!check.ok) {

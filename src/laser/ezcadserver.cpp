@@ -1,5 +1,6 @@
 #include "laser/ezcadserver.h"
 
+#include "common/logcategories.h"
 #include "common/settings.h"
 
 #include <QDate>
@@ -22,7 +23,7 @@ struct t_lookup_state {
 };
 
 void log_line(const QString& line) {
-    qDebug().noquote() << line;
+    qCDebug(lcLaser).noquote() << line;
 }
 } // namespace
 

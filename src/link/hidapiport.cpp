@@ -1,3 +1,4 @@
+#include "common/logcategories.h"
 #include "link/hidport.h"
 
 #include <QDebug>
@@ -15,7 +16,7 @@ void hidapi_once() {
         if (ok)
             std::atexit([] { hid_exit(); });
         else
-            qWarning() << "hid_init failed";
+            qCWarning(lcLink) << "hid_init failed";
         return ok;
     }();
     (void)ready;

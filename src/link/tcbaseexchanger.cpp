@@ -1,6 +1,7 @@
 #include "link/tcbaseexchanger.h"
 
 #include "common/clock.h"
+#include "common/logcategories.h"
 
 #include <QDebug>
 
@@ -199,7 +200,7 @@ bool tcBaseExchanger::stop_worker(int wait_ms) {
     requestInterruption();
     if (wait(static_cast<unsigned long>(wait_ms)))
         return true;
-    qWarning() << "Exchanger worker did not stop in" << wait_ms << "ms; terminating it";
+    qCWarning(lcLink) << "Exchanger worker did not stop in" << wait_ms << "ms; terminating it";
     terminate();
     wait();
     workerKilled();

@@ -1,5 +1,6 @@
 #include "link/tchidexchanger.h"
 
+#include "common/logcategories.h"
 #include "link/adapterpacket.h"
 
 #include <QDebug>
@@ -66,14 +67,14 @@ void tcHIDExchanger::workerKilled() {
 
 bool tcHIDExchanger::lendPort(const std::function<void(zm::HidPort*)>& use) {
     if (QThread::currentThread() == this) {
-        qWarning() << "HID port cannot be lent from the worker thread";
+        qCWarning(lcLink) << "HID port cannot be lent from the worker thread";
         return false;
     }
     stop_worker(kLendStopWaitMs);
     {
         QMutexLocker lock(&m_portMutex);
         if (m_bLent || !m_bLinkOpen || !m_port->is_open() || m_bClosePending) {
-            qDebug() << "HID port not lent: the link is not open";
+            qCDebug(lcLink) << "HID port not lent: the link is not open";
             return false;
         }
         m_bLent = true;
@@ -116,7 +117,7 @@ void tcHIDExchanger::innerSendCommand(QString strCommand) {
     bool too_long = false;
     const auto report = zm::build_text_report(strCommand, &too_long);
     if (too_long)
-        qDebug().noquote() << "Long command" << strCommand;
+        qCDebug(lcLink).noquote() << "Long command" << strCommand;
     if (writeReport(report.data()) == -1 && !m_bClosing)
         Disconnect();
 }
@@ -161,7 +162,7 @@ QString tcHIDExchanger::readIncoming() {
     m_bGotReport = true;
     switch (buf[0]) {
     case zm::HID_REPORT_DEBUG:
-        qDebug().noquote() << "HID_DEBUG: " + zm::report_text(buf, n);
+        qCDebug(lcLink).noquote() << "HID_DEBUG: " + zm::report_text(buf, n);
         return QString();
     case zm::HID_REPORT_PACKET:
         // A short report leaves zeros at its end: the packet is always 63 bytes.

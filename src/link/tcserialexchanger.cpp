@@ -1,5 +1,6 @@
 #include "link/tcserialexchanger.h"
 
+#include "common/logcategories.h"
 #include "link/adapterpacket.h"
 
 #include <QDebug>
@@ -34,12 +35,13 @@ bool tcSerialExchanger::open_port() {
     m_pPort->setDataBits(QSerialPort::Data8);
     m_pPort->setParity(QSerialPort::NoParity);
     m_pPort->setStopBits(QSerialPort::OneStop);
-    qDebug().noquote() << "Connect to serial port " + m_strPortName + "; speed: " + QString::number(m_iSpeed);
+    qCDebug(lcLink).noquote() << "Connect to serial port " + m_strPortName +
+                                     "; speed: " + QString::number(m_iSpeed);
     m_bOpen = m_pPort->open(QIODevice::ReadWrite);
     if (m_bOpen)
-        qDebug().noquote() << "Modbus connect OK";
+        qCDebug(lcLink).noquote() << "Modbus connect OK";
     else
-        qDebug().noquote() << "Modbus connect ERROR: " + m_pPort->errorString();
+        qCDebug(lcLink).noquote() << "Modbus connect ERROR: " + m_pPort->errorString();
     return m_bOpen;
 }
 
@@ -57,15 +59,15 @@ int tcSerialExchanger::SendRaw(uint8_t, uint8_t* data, uint8_t) {
     // length byte that claims more than the packet holds from reading past it.
     const zm::BusData bus = zm::decode_bus_data(data);
     const uint8_t claimed = bus.claimed;
-    qDebug().noquote() << "Send serial exchanger data. len: " + QString::number(claimed) +
-                              " type: " + QString::number(type);
+    qCDebug(lcLink).noquote() << "Send serial exchanger data. len: " + QString::number(claimed) +
+                                     " type: " + QString::number(type);
     if (type != zm::PKT_RS485_TX && type != zm::PKT_RS232_TX) {
-        qDebug().noquote() << "Serial exchanger type: " + QString::number(type) + " not supported";
+        qCDebug(lcLink).noquote() << "Serial exchanger type: " + QString::number(type) + " not supported";
         return 0;
     }
     const int n = bus.len;
     if (!m_bOpen) {
-        qDebug().noquote() << "Serial port is not open";
+        qCDebug(lcLink).noquote() << "Serial port is not open";
         return 0;
     }
     if (n == 0)
@@ -97,8 +99,8 @@ void tcSerialExchanger::on_port_ready_read() {
     const QByteArray bytes = m_pPort->readAll();
     if (bytes.isEmpty())
         return;
-    qDebug().noquote() << "Got serial reply " + QString::number(bytes.size()) + " bytes " +
-                              rx_log_text(bytes);
+    qCDebug(lcLink).noquote() << "Got serial reply " + QString::number(bytes.size()) + " bytes " +
+                                     rx_log_text(bytes);
     emit SensorData(bytes);
     // While a receiver of readyRead is still running, the port takes in new bytes without signalling
     // them (a request sent from the reply handler waits for its write; a message box runs its event

@@ -1,6 +1,7 @@
 #include "lls/calibrationpanel.h"
 
 #include "common/ctfiledialogs.h"
+#include "common/logcategories.h"
 #include "common/prompts.h"
 #include "lls/ctvaluesinputdialog.h"
 #include "ui_calibrationpanel.h"
@@ -127,7 +128,7 @@ void CalibrationPanel::on_btn_ct_remove_record_clicked() {
         return;
     const QVector<t_ct_row> after = shown_rows();
     if (row >= before.size() || row >= after.size() || !(after.at(row) == before.at(row))) {
-        qDebug() << "CT remove: the table changed while asking; nothing sent";
+        qCDebug(lcLls) << "CT remove: the table changed while asking; nothing sent";
         emit remove_dropped(row);
         return;
     }

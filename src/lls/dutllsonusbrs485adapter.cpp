@@ -1,5 +1,6 @@
 #include "lls/dutllsonusbrs485adapter.h"
 
+#include "common/logcategories.h"
 #include "common/prompts.h"
 #include "common/settings.h"
 #include "devices/zmdeviceholder.h"
@@ -23,7 +24,7 @@ void DUTLLSOnUSBRS485Adapter::load_settings() {
     bool ok = false;
     serial_port_speed = ini->value("serial_port_speed", 0).toInt(&ok);
     if (!ok || serial_port_speed < 0) {
-        qDebug() << "Bad serial_port_speed in the INI file, using 0";
+        qCDebug(lcLls) << "Bad serial_port_speed in the INI file, using 0";
         serial_port_speed = 0;
     }
     dut_id = ini->value("dut_id", 0).toInt(&ok);
@@ -42,10 +43,10 @@ bool DUTLLSOnUSBRS485Adapter::display_serial_setup_dialog() {
     SerialSetupDialog dlg;
     dlg.init_values(serial_port_name, serial_port_speed, dut_id);
     if (zm::prompts().exec_dialog(&dlg) != QDialog::Accepted) {
-        qDebug() << "display_serial_setup_dialog cancelled";
+        qCDebug(lcLls) << "display_serial_setup_dialog cancelled";
         return false;
     }
-    qDebug() << "display_serial_setup_dialog OK";
+    qCDebug(lcLls) << "display_serial_setup_dialog OK";
     serial_port_name = dlg.get_port_name();
     serial_port_speed = dlg.get_port_speed();
     dut_id = dlg.get_dut_id();
@@ -90,7 +91,7 @@ bool DUTLLSOnUSBRS485Adapter::run(QWidget* parent) {
 }
 
 void DUTLLSOnUSBRS485Adapter::on_serial_data(QByteArray data) {
-    qDebug().noquote() << "Serial data on slot: " + zm::lls_log_hex(data);
+    qCDebug(lcLls).noquote() << "Serial data on slot: " + zm::lls_log_hex(data);
     if (!form)
         return;
     for (int at = 0; at < data.size(); at += MAX_PIECE) {

@@ -2,6 +2,7 @@
 
 #include "common/bytes.h"
 #include "common/clock.h"
+#include "common/logcategories.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -48,13 +49,13 @@ bool send_lls_frame(const zm::PacketSender& sender, const QByteArray& frame) {
 
 namespace zm {
 bool send_lls_read_data(const PacketSender& sender, uint8_t address) {
-    qDebug().noquote() << "LLS Reading data sensor_id: " + QString::number(address);
+    qCDebug(lcLls).noquote() << "LLS Reading data sensor_id: " + QString::number(address);
     return send_lls_frame(sender, build_lls_read_data(address));
 }
 
 bool send_lls_read_param(const PacketSender& sender, uint8_t address, uint8_t idx) {
-    qDebug().noquote() << "LLS Reading param_value. sensor_id: " + QString::number(address) +
-                              "; idx: " + QString::number(idx);
+    qCDebug(lcLls).noquote() << "LLS Reading param_value. sensor_id: " + QString::number(address) +
+                                    "; idx: " + QString::number(idx);
     return send_lls_frame(sender, build_lls_read_param(address, idx));
 }
 
@@ -75,7 +76,7 @@ QVector<zm::t_ct_record> LLSBusSession::t_table_seen::records() const {
 
 LLSBusSession::LLSBusSession(QObject* parent)
     : ZMSession(parent), framer([](uint8_t cmd) {
-          qDebug().noquote() << "Request command data len: " + QString::number(cmd, 16);
+          qCDebug(lcLls).noquote() << "Request command data len: " + QString::number(cmd, 16);
           return t_lls_framer::default_reply_len(cmd);
       }) {}
 
@@ -139,7 +140,7 @@ bool LLSBusSession::table_command_may_send() {
     const QString what = QString::number(c.idx) + " to " + QString::number(c.address);
     if (!c.checking) {
         // The reply was lost: the sensor may or may not have done it. Ask the table first.
-        qDebug().noquote() << "LLS no reply to table command " + what + "; reading the table back";
+        qCDebug(lcLls).noquote() << "LLS no reply to table command " + what + "; reading the table back";
         c.checking = true;
         std::copy(std::begin(seen.reads), std::end(seen.reads), c.reads_at_check);
         const uint8_t address = c.address;
@@ -156,7 +157,7 @@ bool LLSBusSession::table_command_may_send() {
     for (int k = 0; k < 3; ++k) {
         if (seen.reads[k] == c.reads_at_check[k]) {
             // The read-back itself failed (and said so); without it a repeat would be blind.
-            qDebug().noquote() << "LLS table not read back; table command " + what + " not repeated";
+            qCDebug(lcLls).noquote() << "LLS table not read back; table command " + what + " not repeated";
             cmd_queue.removeFirst();
             return false;
         }
@@ -167,13 +168,13 @@ bool LLSBusSession::table_command_may_send() {
         outcome = TableOutcome::Unknown; // the count and the parts disagree: trust neither
     switch (outcome) {
     case TableOutcome::NotDone:
-        qDebug().noquote() << "LLS table command " + what + " did not take effect; sending it again";
+        qCDebug(lcLls).noquote() << "LLS table command " + what + " did not take effect; sending it again";
         return true;
     case TableOutcome::Done:
-        qDebug().noquote() << "LLS table command " + what + " took effect; its reply was lost";
+        qCDebug(lcLls).noquote() << "LLS table command " + what + " took effect; its reply was lost";
         break;
     case TableOutcome::Unknown:
-        qDebug().noquote() << "LLS table command " + what + ": effect unknown, not repeated";
+        qCDebug(lcLls).noquote() << "LLS table command " + what + ": effect unknown, not repeated";
         break;
     }
     cmd_queue.removeFirst();

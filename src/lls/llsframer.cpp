@@ -1,4 +1,5 @@
 #include "lls/llsframer.h"
+#include "common/logcategories.h"
 
 #include <QDebug>
 #include <cstring>
@@ -35,8 +36,8 @@ bool t_lls_framer::feed(const uint8_t* data, int len, qint64 now_ms, t_lls_data_
     if (rx_expected == 0) {
         if (rx_len + len < 3) {
             // Too short to name its command: keep it and wait for the rest of the header.
-            qDebug().noquote() << "LLS Got len: " + QString::number(len) +
-                                      "; buf_ptr: " + QString::number(rx_len);
+            qCDebug(lcLls).noquote() << "LLS Got len: " + QString::number(len) +
+                                            "; buf_ptr: " + QString::number(rx_len);
             std::memcpy(rx_buf + rx_len, data, static_cast<size_t>(len));
             rx_len += len;
             return false;
@@ -45,38 +46,39 @@ bool t_lls_framer::feed(const uint8_t* data, int len, qint64 now_ms, t_lls_data_
         const int expected = table(cmd);
         // A reply needs prefix, address, command and CRC, and must fit the buffer whatever a table says.
         if (expected < zm::LLS_SHORT_REPLY_LEN || expected > zm::LLS_RX_BUF_SIZE) {
-            qDebug().noquote() << "LLS reply len out of range: " + QString::number(expected) +
-                                      "; cmd: " + QString::number(cmd, 16);
+            qCDebug(lcLls).noquote() << "LLS reply len out of range: " + QString::number(expected) +
+                                            "; cmd: " + QString::number(cmd, 16);
             rx_len = 0;
             return false;
         }
         rx_expected = expected;
-        qDebug().noquote() << "LLS Get valid hdr. Expected len: " + QString::number(rx_expected);
+        qCDebug(lcLls).noquote() << "LLS Get valid hdr. Expected len: " + QString::number(rx_expected);
     }
-    qDebug().noquote() << "LLS Got len: " + QString::number(len) + "; buf_ptr: " + QString::number(rx_len);
+    qCDebug(lcLls).noquote() << "LLS Got len: " + QString::number(len) +
+                                    "; buf_ptr: " + QString::number(rx_len);
     if (rx_len + len > rx_expected) {
-        qDebug().noquote() << "LLS packet len excced expected size. Size expected: " +
-                                  QString::number(rx_expected) +
-                                  "; already have: " + QString::number(rx_len) +
-                                  "; get: " + QString::number(len);
+        qCDebug(lcLls).noquote() << "LLS packet len excced expected size. Size expected: " +
+                                        QString::number(rx_expected) +
+                                        "; already have: " + QString::number(rx_len) +
+                                        "; get: " + QString::number(len);
         rx_len = 0;
         return false;
     }
     std::memcpy(rx_buf + rx_len, data, static_cast<size_t>(len));
     rx_len += len;
-    qDebug().noquote() << "LLS remain: " + QString::number(rx_expected - rx_len) +
-                              "; buf_ptr: " + QString::number(rx_len) +
-                              "; packet_len: " + QString::number(rx_expected);
+    qCDebug(lcLls).noquote() << "LLS remain: " + QString::number(rx_expected - rx_len) +
+                                    "; buf_ptr: " + QString::number(rx_len) +
+                                    "; packet_len: " + QString::number(rx_expected);
     if (rx_len < rx_expected)
         return false;
-    qDebug().noquote() << "Enter IF cond";
+    qCDebug(lcLls).noquote() << "Enter IF cond";
     const int n = rx_len;
     rx_len = 0; // the next chunk starts a new reply, whatever the caller does with this one
     if (rx_buf[n - 1] != zm::crc8_dallas(rx_buf, static_cast<size_t>(n - 1))) {
-        qDebug().noquote() << "LLS CRC error";
+        qCDebug(lcLls).noquote() << "LLS CRC error";
         return false;
     }
-    qDebug().noquote() << "Dallas CRC OK. len: " + QString::number(n);
+    qCDebug(lcLls).noquote() << "Dallas CRC OK. len: " + QString::number(n);
     static_assert(t_lls_data_read_reply::MAX_LEN >= zm::LLS_RX_BUF_SIZE,
                   "a reply must fit the delivered record");
     std::memcpy(out->raw, rx_buf, static_cast<size_t>(n));

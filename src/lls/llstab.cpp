@@ -1,6 +1,7 @@
 #include "lls/llstab.h"
 
 #include "common/clock.h"
+#include "common/logcategories.h"
 #include "common/prompts.h"
 #include "common/settings.h"
 #include "link/adapterpacket.h"
@@ -85,7 +86,7 @@ LLSTab::LLSTab(QWidget* parent) : QFrame(parent), ui(std::make_unique<Ui::LLSTab
 }
 
 LLSTab::~LLSTab() {
-    qDebug() << "~LLS Tab";
+    qCDebug(lcLls) << "~LLS Tab";
 }
 
 const LLSTab::ParamField* LLSTab::field_of(uint16_t idx) const {
@@ -171,8 +172,8 @@ void LLSTab::on_lls_reply(const t_lls_data_read_reply* reply, uint8_t len) {
         on_param_reply(reply, n);
         break;
     default:
-        qDebug().noquote() << "LLS unsupported cmd: " + QString::number(reply->cmd(), 16) +
-                                  "; len: " + QString::number(n);
+        qCDebug(lcLls).noquote() << "LLS unsupported cmd: " + QString::number(reply->cmd(), 16) +
+                                        "; len: " + QString::number(n);
         break;
     }
 }
@@ -180,7 +181,7 @@ void LLSTab::on_lls_reply(const t_lls_data_read_reply* reply, uint8_t len) {
 void LLSTab::show_data(const t_lls_data_read_reply* reply, int len) {
     t_lls_data d;
     if (!decode_lls_read_data(reply->raw, len, &d)) {
-        qDebug().noquote() << "LLS short data reply. len: " + QString::number(len);
+        qCDebug(lcLls).noquote() << "LLS short data reply. len: " + QString::number(len);
         return;
     }
     live_t = QString::number(d.temperature);
@@ -210,7 +211,7 @@ void LLSTab::on_param_reply(const t_lls_data_read_reply* reply, int len) {
     uint8_t status = 0;
     const ParamReply decoded = decode_lls_param_reply(reply->raw, len, &pv, &status);
     if (decoded != ParamReply::Ok && decoded != ParamReply::ValueTooLong) {
-        qDebug().noquote() << "LLS short param reply. len: " + QString::number(len);
+        qCDebug(lcLls).noquote() << "LLS short param reply. len: " + QString::number(len);
         return;
     }
     // A rejected PIN is reported even when the value that came with it cannot be kept.
@@ -219,12 +220,12 @@ void LLSTab::on_param_reply(const t_lls_data_read_reply* reply, int len) {
             pin_error_shown = true;
             prompts().critical(this, tr("Ошибка"), tr("Ошибка ПИН-кода"));
         }
-        qDebug().noquote() << QStringLiteral("Ошибка ПИН-кода");
+        qCDebug(lcLls).noquote() << QStringLiteral("Ошибка ПИН-кода");
     }
     if (decoded == ParamReply::ValueTooLong) {
-        qDebug().noquote() << "LLS param value too long, reply dropped. idx: " +
-                                  QString::number(reply->raw[LLS_PARAM_IDX_OFS]) +
-                                  "; len: " + QString::number(reply->raw[LLS_PARAM_LEN_OFS]);
+        qCDebug(lcLls).noquote() << "LLS param value too long, reply dropped. idx: " +
+                                        QString::number(reply->raw[LLS_PARAM_IDX_OFS]) +
+                                        "; len: " + QString::number(reply->raw[LLS_PARAM_LEN_OFS]);
         return;
     }
     const uint8_t idx = static_cast<uint8_t>(pv.idx);
@@ -305,7 +306,7 @@ void LLSTab::show_param(const t_param_value& pv, bool convert) {
         ui->lbl_fw_version->setText(lls_fw_version_text(pv));
         break;
     default:
-        qDebug().noquote() << "Skip param idx: " + QString::number(pv.idx);
+        qCDebug(lcLls).noquote() << "Skip param idx: " + QString::number(pv.idx);
         break;
     }
 }
@@ -330,9 +331,9 @@ void LLSTab::show_ct_part(const t_param_value& pv) {
     CalibrationPanel* ct = ui->w_calibration;
     for (int k = 0; k < LLS_CT_RECORDS_PER_PART; ++k) {
         const int r = part * LLS_CT_RECORDS_PER_PART + k;
-        qDebug().noquote() << "lls ct idx: " + QString::number(r) +
-                                  "; freq: " + QString::number(rec[k].value) +
-                                  "; level:" + QString::number(rec[k].volume);
+        qCDebug(lcLls).noquote() << "lls ct idx: " + QString::number(r) +
+                                        "; freq: " + QString::number(rec[k].value) +
+                                        "; level:" + QString::number(rec[k].volume);
         if (r == 0)
             ct->clear_rows();
         if (!rec[k].empty())
@@ -356,7 +357,7 @@ bool LLSTab::take_param_from_ui(t_param_value& pv) {
         case LLS_P_DEVICE_FLAGS:
             break;
         default:
-            qDebug().noquote() << "Skip param idx: " + QString::number(pv.idx);
+            qCDebug(lcLls).noquote() << "Skip param idx: " + QString::number(pv.idx);
             break;
         }
         return true; // nothing to take: the stored value stands
@@ -449,7 +450,7 @@ void LLSTab::on_btn_save_changes_clicked() {
     for (auto& [idx, entry] : params) {
         if (!entry.changed)
             continue;
-        qDebug().noquote() << "Changed idx: " + QString::number(idx);
+        qCDebug(lcLls).noquote() << "Changed idx: " + QString::number(idx);
         t_param_value copy = entry;
         if ((idx == LLS_P_PERIOD_MIN || idx == LLS_P_PERIOD_MAX) && !freq_to_period(copy)) {
             refused = true;
@@ -521,8 +522,8 @@ void LLSTab::on_btn_ct_add_record_clicked() {
 }
 
 void LLSTab::add_ct_record(int value, int volume) {
-    qDebug().noquote() << "CT record value: " + QString::number(value);
-    qDebug().noquote() << "CT record volume: " + QString::number(volume);
+    qCDebug(lcLls).noquote() << "CT record value: " + QString::number(value);
+    qCDebug(lcLls).noquote() << "CT record volume: " + QString::number(volume);
     t_param_value pv;
     pv.idx = LLS_P_ADD_CT_REC_CMD;
     pv.len = 4;

@@ -1,5 +1,6 @@
 // The sensor tab's file commands: the calibration table as CSV and sensor profiles; the chart's pause.
 #include "common/bytes.h"
+#include "common/logcategories.h"
 #include "common/prompts.h"
 #include "common/userfiles.h"
 #include "lls/llslivechart.h"
@@ -41,8 +42,8 @@ void LLSTab::on_btn_ct_import_csv_clicked() {
 }
 
 void LLSTab::import_ct_table(const QVector<int>& remove, const QVector<t_ct_row>& add) {
-    qDebug().noquote() << "CT import: remove " + QString::number(remove.size()) + ", add " +
-                              QString::number(add.size());
+    qCDebug(lcLls).noquote() << "CT import: remove " + QString::number(remove.size()) + ", add " +
+                                    QString::number(add.size());
     for (int number : remove) {
         t_param_value pv;
         pv.idx = LLS_P_REMOVE_CT_REC_CMD;
@@ -132,7 +133,7 @@ void LLSTab::on_btn_profile_apply_clicked() {
     const auto limits = profile_limits();
     const t_lls_profile::Parsed parsed = t_lls_profile::parse(data, limits);
     if (!parsed.ok) {
-        qDebug().noquote() << "Profile refused: " + parsed.message;
+        qCDebug(lcLls).noquote() << "Profile refused: " + parsed.message;
         prompts().critical(this, tr("Профиль датчика"),
                            tr("Файл %1 не принят, в датчик ничего не записано.\n%2")
                                .arg(QFileInfo(file).fileName(), parsed.message));
@@ -161,7 +162,7 @@ void LLSTab::on_btn_profile_apply_clicked() {
         t_param_value copy = entry;
         if ((c.idx == LLS_P_PERIOD_MIN || c.idx == LLS_P_PERIOD_MAX) && !freq_to_period(copy))
             break; // the limits rule this out; freq_to_period has said why in lbl_info
-        qDebug().noquote() << "Profile idx: " + QString::number(c.idx);
+        qCDebug(lcLls).noquote() << "Profile idx: " + QString::number(c.idx);
         emit_write(copy);
         entry.changed = 0;
     }

@@ -1,6 +1,7 @@
 #include "lls/zmllsdevice.h"
 
 #include "common/clock.h"
+#include "common/logcategories.h"
 #include "common/prompts.h"
 #include "firmware/fwsender.h"
 #include "firmware/t_fw_file.h"
@@ -138,7 +139,7 @@ void ZMLLSDevice::show_reply(const t_lls_data_read_reply& reply) {
 }
 
 void ZMLLSDevice::host_command(void* tab, uint8_t cmd, uint32_t data) {
-    qDebug().noquote() << "Host CMD: " + QString::number(cmd) + "; data: " + QString::number(data);
+    qCDebug(lcLls).noquote() << "Host CMD: " + QString::number(cmd) + "; data: " + QString::number(data);
     if (cmd == zm::HOST_CMD_RETITLE) {
         // Only a tab of this form may retitle itself; the pointer is checked before it is used.
         for (LLSTab* t : sensor_tabs) {
@@ -201,13 +202,14 @@ bool ZMLLSDevice::run_fw_transfer(const QByteArray& image, QString* error) {
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
     progress.setValue(0);
-    const zm::FwSendResult res = zm::send_fw_image(
-        [this](uint8_t* packet, uint8_t len) { return send_raw(packet, len); }, image,
-        [&progress](uint32_t size, uint32_t offset) {
-            qDebug().noquote() << "fw_size: " + QString::number(size) + "; sent: " + QString::number(offset);
-            progress.setValue(static_cast<int>(offset));
-            QCoreApplication::processEvents();
-        });
+    const zm::FwSendResult res =
+        zm::send_fw_image([this](uint8_t* packet, uint8_t len) { return send_raw(packet, len); }, image,
+                          [&progress](uint32_t size, uint32_t offset) {
+                              qCDebug(lcLls).noquote() << "fw_size: " + QString::number(size) +
+                                                              "; sent: " + QString::number(offset);
+                              progress.setValue(static_cast<int>(offset));
+                              QCoreApplication::processEvents();
+                          });
     if (!res.ok && error)
         *error = zm::fw_send_error_text(res);
     return res.ok;

@@ -3,6 +3,7 @@
 // pure decoder and checks what the decoder promises; a broken promise aborts, so libFuzzer keeps the
 // input and the corpus replay under ctest fails on it.
 #include <QByteArray>
+#include <QLoggingCategory>
 #include <QtGlobal>
 #include <cstddef>
 #include <cstdint>
@@ -31,10 +32,12 @@
     } while (0)
 
 namespace fuzz {
-// The decoders log every chunk; formatting that to stderr would cost more than the decoding itself.
+// The decoders log every chunk; formatting that to stderr would cost more than the decoding itself. The
+// tool's own categories are switched off, as QT_LOGGING_RULES="zm.*=false" would: a message from
+// anywhere else (Qt itself, a stray qDebug) still shows.
 inline void quiet_logs() {
     static const bool installed = [] {
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        QLoggingCategory::setFilterRules(QStringLiteral("zm.*=false"));
         return true;
     }();
     (void)installed;
