@@ -1,7 +1,6 @@
 #include "ble/blecommanddialog.h"
 
 #include "ble/passworddialog.h"
-#include "blebase/peeritems.h"
 #include "blebase/t_ble_base_data_rec.h"
 #include "common/linelist.h"
 #include "common/logcategories.h"
@@ -18,24 +17,6 @@
 
 namespace {
 constexpr int kCalibrationMax = 65534;
-
-// Sorting held off while rows are written by number: a sorted table would move a row under the writer.
-class SortingPause {
-  public:
-    explicit SortingPause(QTableWidget* t) : table(t), was_on(t->isSortingEnabled()) {
-        table->setSortingEnabled(false);
-    }
-    ~SortingPause() { table->setSortingEnabled(was_on); }
-
-  private:
-    QTableWidget* table;
-    bool was_on;
-};
-
-// The MAC as the user reads it in debug lines: display order, lower-case.
-QString user_mac(const QByteArray& mac) {
-    return t_ble_base_data_rec::display_mac(mac, QStringLiteral(":"), false);
-}
 } // namespace
 
 BLECommandDialog::BLECommandDialog(QWidget* parent)
@@ -56,6 +37,13 @@ BLECommandDialog::BLECommandDialog(QWidget* parent)
     connect(ct, &CalibrationPanel::import_planned, this, &BLECommandDialog::import_ct_table);
     connect(ct, &CalibrationPanel::exported, this, [this](const QString& file) {
         add_log(tr("Калибровочная таблица записана в файл %1").arg(QFileInfo(file).fileName()));
+    });
+    PeerTable* peers = ui->tw_ble_base_peer_list;
+    peers->set_columns({PEER_MAC, PEER_NAME, PEER_TYPE, PEER_RSSI, PEER_LEVEL, PEER_FREQ, PEER_TEMP,
+                        PEER_BATTERY, PEER_UPDATE, PEER_ADDRESS});
+    peers->set_question_mac_upper(true);
+    connect(peers, &PeerTable::peer_gone, this, [this](const QByteArray& mac) {
+        add_log(tr("Датчика %1 больше нет в списке, команда не отправлена").arg(zm::ble_bind_mac_text(mac)));
     });
     for (int c : {PEER_RSSI, PEER_LEVEL, PEER_FREQ})
         ui->tw_ble_base_peer_list->setColumnWidth(c, 60);
@@ -259,24 +247,7 @@ void BLECommandDialog::add_ct_point(const zm::t_ble_ct_point& point) {
 }
 
 void BLECommandDialog::add_peer_record(const t_ble_base_data_rec& rec, int slot) {
-    QTableWidget* t = ui->tw_ble_base_peer_list;
-    const SortingPause pause(t);
-    int row = zm::peer_row(ui->tw_ble_base_peer_list, rec.mac);
-    if (row < 0) {
-        row = t->rowCount();
-        t->insertRow(row);
-        for (int c = 0; c < PEER_COLUMNS; ++c)
-            t->setItem(row, c, new zm::t_number_item());
-    }
-    QTableWidgetItem* mac = t->item(row, PEER_MAC);
-    mac->setText(rec.mac_text);
-    mac->setData(Qt::UserRole, rec.mac);
-    mac->setData(PEER_SLOT_ROLE, slot);
-    t->item(row, PEER_NAME)->setText(rec.name);
-    t->item(row, PEER_TYPE)->setText(rec.type_name);
-    zm::show_peer_numbers(rec, t->item(row, PEER_RSSI), t->item(row, PEER_LEVEL), t->item(row, PEER_FREQ),
-                          t->item(row, PEER_TEMP), t->item(row, PEER_BATTERY), t->item(row, PEER_UPDATE),
-                          t->item(row, PEER_ADDRESS));
+    ui->tw_ble_base_peer_list->show_peer(rec, slot);
 }
 
 bool BLECommandDialog::parse_text_reply(const QString& text) {
@@ -431,71 +402,26 @@ void BLECommandDialog::import_ct_table(const QVector<int>& remove, const QVector
     emit on_execute_cmd(seq);
 }
 
-int BLECommandDialog::selected_peer_row() const {
-    const QModelIndexList rows = ui->tw_ble_base_peer_list->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
-}
-
-bool BLECommandDialog::peer_still_listed(const QByteArray& mac, int* slot) {
-    const int row = zm::peer_row(ui->tw_ble_base_peer_list, mac);
-    if (row < 0) {
-        add_log(tr("Датчика %1 больше нет в списке, команда не отправлена").arg(zm::ble_bind_mac_text(mac)));
-        return false;
-    }
-    *slot = ui->tw_ble_base_peer_list->item(row, PEER_MAC)->data(PEER_SLOT_ROLE).toInt();
-    return true;
-}
-
 void BLECommandDialog::on_btn_ble_base_bind_clicked() {
-    const int row = selected_peer_row();
-    if (row < 0)
-        return;
-    // The peer by its MAC, taken before the box: the list is refilled and sorted while it is open.
-    const QByteArray mac = ui->tw_ble_base_peer_list->item(row, PEER_MAC)->data(Qt::UserRole).toByteArray();
-    bool ok = false;
-    const int address =
-        zm::prompts().get_int(this, tr("Привязка датчика"), tr("Введите адрес (1-254):"), 1, 1, 254, 1, &ok);
-    if (!ok)
-        return;
-    int slot = 0;
-    if (!peer_still_listed(mac, &slot))
-        return;
-    qCDebug(lcBle).noquote() << "Bind MAC " + user_mac(mac) + " to address: " + QString::number(address);
-    QVector<QString> seq;
-    QString error;
-    if (!zm::ble_bind_sequence(user_password, mac, address, slot, &seq, &error)) {
-        report_build_error(error);
-        return;
-    }
-    for (const QString& c : seq)
-        log_execute(c);
-    emit on_execute_cmd(seq);
+    if (const auto peer = ui->tw_ble_base_peer_list->ask_bind())
+        send_bind(peer->mac, peer->address, peer->slot);
 }
 
 void BLECommandDialog::on_btn_ble_base_unbind_clicked() {
-    const int row = selected_peer_row();
-    if (row < 0)
+    const auto peer = ui->tw_ble_base_peer_list->ask_unbind();
+    if (!peer)
         return;
-    const QVariant bound = ui->tw_ble_base_peer_list->item(row, PEER_ADDRESS)->data(Qt::UserRole);
-    if (bound.userType() != QMetaType::Int) {
-        zm::prompts().critical(this, tr("Ошибка датчика"), tr("Данный датчик не привязан к адресу"));
-        return;
-    }
-    const int address = bound.toInt();
-    const QByteArray mac = ui->tw_ble_base_peer_list->item(row, PEER_MAC)->data(Qt::UserRole).toByteArray();
-    const auto answer = zm::prompts().question(
-        this, tr("Отвязка датчика"),
-        tr("Отвязать датчик %1 от адреса %2?").arg(zm::ble_bind_mac_text(mac), QString::number(address)),
-        QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes)
-        return;
-    int slot = 0;
-    if (!peer_still_listed(mac, &slot))
-        return;
-    qCDebug(lcBle).noquote() << "Bind MAC " + user_mac(mac) + " to address: " + QString::number(address);
+    // An unbind is a bind to the "no address" value; the debug log records it as one.
+    PeerTable::log_bind(peer->mac, peer->address);
+    send_bind(peer->mac, -1, peer->slot);
+}
+
+void BLECommandDialog::send_bind(const QByteArray& mac, int address, int slot) {
     QVector<QString> seq;
     QString error;
-    if (!zm::ble_unbind_sequence(user_password, mac, slot, &seq, &error)) {
+    const bool built = address < 0 ? zm::ble_unbind_sequence(user_password, mac, slot, &seq, &error)
+                                   : zm::ble_bind_sequence(user_password, mac, address, slot, &seq, &error);
+    if (!built) {
         report_build_error(error);
         return;
     }

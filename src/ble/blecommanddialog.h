@@ -35,11 +35,7 @@ class BLECommandDialog : public QDialog {
         PEER_UPDATE,
         PEER_ADDRESS
     };
-    static constexpr int PEER_COLUMNS = 10;
     static constexpr int LOG_LINES_MAX = 1000;
-    // Column 0 of a peer row also holds the peer's slot in the station's list: the LBND that re-reads
-    // the peer after a bind names its pair, whatever row the peer shows in.
-    static constexpr int PEER_SLOT_ROLE = Qt::UserRole + 1;
     static constexpr const char* SETTINGS_GROUP = "BLEFuel";
     static constexpr const char* DEFAULT_MASTER_PASSWORD = "50318462";
     static constexpr const char* DEFAULT_USER_PASSWORD = "9172";
@@ -127,9 +123,8 @@ class BLECommandDialog : public QDialog {
     void change_passwords();
     void apply(const zm::t_ble_reply_fields& f);
     zm::t_ble_settings_input settings_input() const;
-    int selected_peer_row() const;
-    // After a box: the peer is still in the list (its slot in *slot); otherwise the user is told.
-    bool peer_still_listed(const QByteArray& mac, int* slot);
+    // The peer's command pair, once the peer table has said which peer; address -1 unbinds it.
+    void send_bind(const QByteArray& mac, int address, int slot);
     void clear_device_values();
     // A password dialog that was accepted with passwords the device can be sent; false otherwise.
     bool ask_passwords(const QString& title, QString* user, QString* master, bool* use_default);

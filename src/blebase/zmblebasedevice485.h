@@ -29,7 +29,6 @@ class ZMBLEBaseDevice485 : public ZMBaseDevice {
         COL_UPD,
         COL_ADDRESS
     };
-    static constexpr int COLUMN_COUNT = 9;
     // Two lines a second, all day: the log list keeps its newest lines only.
     static constexpr int LOG_LINES_MAX = 1000;
 
@@ -46,12 +45,6 @@ class ZMBLEBaseDevice485 : public ZMBaseDevice {
   private:
     void handle_peer_record(const zm::t_base_peer_frame& f);
     void handle_bind_reply(const zm::t_base_bind_reply& r);
-    void show_peer(const t_ble_base_data_rec& rec);
-    void write_row(int row, const t_ble_base_data_rec& rec);
-    // The selected row, or -1.
-    int selected_row() const;
-    // After a box: the peer is still in the table.
-    bool still_listed(const QByteArray& mac);
     void add_log(const QString& line);
 
     std::unique_ptr<Ui::ZMBLEBaseDevice485> ui;
