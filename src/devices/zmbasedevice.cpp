@@ -110,17 +110,6 @@ bool ZMBaseDevice::activity_elapsed(uint32_t seconds) {
     return false;
 }
 
-int ZMBaseDevice::request_command_data_len(uint8_t cmd) {
-    qCDebug(lcApp).noquote() << "Request command data len: " + QString::number(cmd, 16);
-    // Without an LLS framer no reply is expected; 0 makes any table lookup fail safe.
-    return lls_default_table ? lls_default_table(cmd) : 0;
-}
-
-void ZMBaseDevice::install_lls_framer(t_bus_reply_hook* framer, std::function<int(uint8_t)> default_table) {
-    lls_framer = framer;
-    lls_default_table = std::move(default_table);
-}
-
 void ZMBaseDevice::on_can_data_received(zm::t_device_can_data*) {}
 void ZMBaseDevice::on_config_param_value(zm::t_device_config_param_value*) {}
 void ZMBaseDevice::on_ble_data_received(zm::t_ble_cfg_data_struct*) {}
@@ -132,37 +121,20 @@ void ZMBaseDevice::on_hid_disconnect() {
     m_link_up = false;
 }
 
-void ZMBaseDevice::assemble_lls_reply(const uint8_t* data, int len) {
-    if (lls_framer && lls_framer->take(data, len))
-        lls_framer->deliver();
-}
-
 // Every receive path runs on the GUI thread (adapter packets arrive as queued signals, the serial link
-// has no worker), so the parsers need no lock. Each parser settles its state before its reply is handed
-// out, so a reply handler that spins an event loop may safely take the next chunk.
-void ZMBaseDevice::feed_parsers(const uint8_t* data, int len) {
-    if (lls_mode)
-        assemble_lls_reply(data, len);
-}
-
+// has no worker), so the sessions need no lock.
 void ZMBaseDevice::on_rs485_data_received(uint8_t* data, uint8_t len) {
     if (m_session)
         m_session->on_rs485_data(data, len);
-    else
-        feed_parsers(data, len);
 }
 
 void ZMBaseDevice::on_rs232_data_received(uint8_t* data, uint8_t len) {
     if (m_session)
         m_session->on_rs232_data(data, len);
-    else
-        feed_parsers(data, len);
 }
 
 void ZMBaseDevice::on_idle_inner() {
     on_idle_tick();
     if (m_session)
         m_session->tick();
-    if (lls_framer)
-        lls_framer->expire();
 }

@@ -1,8 +1,7 @@
 #pragma once
 // Base of every device form: knows the exchanger, builds adapter packets, receives packets routed to
-// it by type, feeds serial-bus bytes to the reply parsers its subclass switched on, and runs a 500 ms
-// idle tick. The protocols themselves live in their subsystems and reach this class through hooks.
-#include "devices/busreplyhook.h"
+// it by type, hands serial-bus bytes to the conversation it shows, and runs a 500 ms idle tick. The
+// protocols themselves live in their subsystems' sessions.
 #include "devices/packetsender.h"
 #include "link/adapterpacket.h"
 
@@ -10,7 +9,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 class tcBaseExchanger;
@@ -68,19 +66,11 @@ class ZMBaseDevice : public QWidget {
     bool activity_elapsed(uint32_t seconds);
     bool activity_period_elapsed() { return activity_elapsed(activity_period); }
 
-    // Feeds a received chunk to the LLS reply framer (while lls_mode is on); a complete, checked reply
-    // ends in on_lls_data_received.
-    void assemble_lls_reply(const uint8_t* data, int len);
-
   protected:
     virtual void on_idle_hook() {}
     virtual void on_idle_tick() {}
     // Called once when the holder closes; forms stop what they run on their own (timers, links).
     virtual void on_form_closed() {}
-    // Total LLS reply length for a command byte: the table the LLS framer was installed with.
-    virtual int request_command_data_len(uint8_t cmd);
-    // Installed by the subclass that speaks the protocol; not owned.
-    void install_lls_framer(t_bus_reply_hook* framer, std::function<int(uint8_t)> default_table);
 
   public slots:
     virtual void on_can_data_received(zm::t_device_can_data* can_data);
@@ -98,7 +88,6 @@ class ZMBaseDevice : public QWidget {
   protected:
     tcBaseExchanger* m_exchanger = nullptr;
     QTimer idle_timer;
-    bool lls_mode = false;
     qint64 last_activity = 0;
     uint32_t activity_period = 10;
     bool m_link_up = false;
@@ -108,8 +97,4 @@ class ZMBaseDevice : public QWidget {
     ZMSession* m_session = nullptr;
     bool m_form_closed = false;
     int m_long_operations = 0;
-    void feed_parsers(const uint8_t* data, int len);
-
-    t_bus_reply_hook* lls_framer = nullptr;
-    std::function<int(uint8_t)> lls_default_table;
 };

@@ -4,7 +4,7 @@
 #include "devices/zmsession.h"
 #include "flowmeter/zmmodbusbasedevice.h"
 #include "link/tchidexchanger.h"
-#include "lls/zmllsbasedevice.h"
+#include "lls/llsbussession.h"
 #include "support/log_capture.h"
 #include "support/simulated_adapter.h"
 #include "support/test_registry.h"
@@ -17,11 +17,12 @@
 using namespace zmtest;
 
 namespace {
-// A form that records what the holder hands it and opens its protected state to the test.
-class RecordingForm : public ZMLLSBaseDevice {
+// A form that records what the holder hands it; switched to LLS, it shows the LLS bus conversation.
+class RecordingForm : public ZMBaseDevice {
   public:
     QStringList calls;
     QByteArray last_bytes;
+    LLSBusSession lls;
 
     void on_can_data_received(zm::t_device_can_data* d) override { calls << QString("can %1").arg(d->count); }
     void on_config_param_value(zm::t_device_config_param_value* v) override {
@@ -30,22 +31,17 @@ class RecordingForm : public ZMLLSBaseDevice {
     void on_ble_data_received(zm::t_ble_cfg_data_struct* b) override {
         calls << QString("ble %1").arg(b->kind);
     }
-    void on_lls_data_received(t_lls_data_read_reply*, uint8_t) override {}
-    int request_command_data_len(uint8_t cmd) override {
-        return ZMLLSBaseDevice::request_command_data_len(cmd);
-    }
 
     // A parameter reply's first `held` bytes, received at the clock's current time.
     void set_partial_lls(int held) {
-        const bool was = lls_mode;
-        lls_mode = true;
+        enable_lls();
         QByteArray start(held, '\0');
         start[0] = 0x3E;
         start[2] = char(0xF0);
         on_rs485_data_received(reinterpret_cast<uint8_t*>(start.data()), static_cast<uint8_t>(held));
-        lls_mode = was;
     }
-    void enable_lls() { lls_mode = true; }
+    void enable_lls() { attach_session(&lls); }
+    int lls_held() const { return lls.lls_held(); }
 };
 
 // A conversation that records what reaches it and sends one bus request per tick.
@@ -230,12 +226,16 @@ class DevicesTest : public QObject {
 
     // A reply handler that runs an event loop (a message box) lets the next packet in on the same thread.
     void reply_handler_may_receive_the_next_packet() {
-        struct ReentrantForm : public ZMLLSBaseDevice {
+        struct ReentrantForm : public ZMBaseDevice {
             QList<int> addresses;
             QByteArray next;
-            ReentrantForm() { lls_mode = true; }
-            void on_lls_data_received(t_lls_data_read_reply* r, uint8_t) override {
-                addresses << r->address();
+            LLSBusSession lls;
+            ReentrantForm() {
+                attach_session(&lls);
+                connect(&lls, &LLSBusSession::reply_received, this, &ReentrantForm::on_reply);
+            }
+            void on_reply(const t_lls_data_read_reply& r) {
+                addresses << r.address();
                 if (!next.isEmpty()) {
                     QByteArray n = next;
                     next.clear();

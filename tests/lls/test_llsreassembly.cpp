@@ -1,7 +1,8 @@
 #include "common/clock.h"
+#include "devices/zmbasedevice.h"
 #include "link/tcbaseexchanger.h"
+#include "lls/llsbussession.h"
 #include "lls/llsframer.h"
-#include "lls/zmllsbasedevice.h"
 #include "support/log_capture.h"
 #include "support/test_registry.h"
 
@@ -14,24 +15,48 @@ const QByteArray kData = QByteArray::fromHex("3e05061910023412f1");
 const QByteArray kParam = QByteArray::fromHex("3e05f000000000000000000013040040420f00") +
                           QByteArray(28, '\0') + QByteArray::fromHex("6c");
 
-class LlsProbe : public ZMLLSBaseDevice {
+// A form showing the LLS bus conversation, as the LLS forms hold theirs.
+class LlsProbe : public ZMBaseDevice {
   public:
-    LlsProbe() { lls_mode = true; }
+    LlsProbe() {
+        attach_session(&session);
+        connect(&session, &LLSBusSession::reply_received, this, [this](const t_lls_data_read_reply& r) {
+            delivered << QByteArray(reinterpret_cast<const char*>(r.raw), r.len);
+        });
+    }
     QList<QByteArray> delivered;
-    int table_len = 0; // when set, replaces the reply length table
 
     void feed(QByteArray chunk) {
         on_rs485_data_received(reinterpret_cast<uint8_t*>(chunk.data()), static_cast<uint8_t>(chunk.size()));
     }
-    void on_lls_data_received(t_lls_data_read_reply* r, uint8_t n) override {
-        QCOMPARE(int(n), r->len);
-        delivered << QByteArray(reinterpret_cast<const char*>(r->raw), r->len);
+    int lls_held() const { return session.lls_held(); }
+    bool send_lls_read_data(uint8_t address) { return session.send_lls_read_data(address); }
+    bool send_lls_read_param(uint8_t address, uint8_t idx) {
+        return session.send_lls_read_param(address, idx);
+    }
+    bool send_lls_write_param(uint8_t address, const t_param_value& pv) {
+        return session.send_lls_write_param(address, pv);
     }
 
-  protected:
-    int request_command_data_len(uint8_t cmd) override {
-        return table_len ? table_len : ZMLLSBaseDevice::request_command_data_len(cmd);
+  private:
+    LLSBusSession session;
+};
+
+// The framer alone with a reply length table the test may replace, fed at the clock's current time.
+class FramerProbe {
+  public:
+    QList<QByteArray> delivered;
+    int table_len = 0; // when set, replaces the reply length table
+
+    void feed(const QByteArray& chunk) {
+        t_lls_data_read_reply r;
+        if (framer.feed(reinterpret_cast<const uint8_t*>(chunk.constData()), chunk.size(), zm::now_ms(), &r))
+            delivered << QByteArray(reinterpret_cast<const char*>(r.raw), r.len);
     }
+
+  private:
+    t_lls_framer framer{
+        [this](uint8_t cmd) { return table_len ? table_len : t_lls_framer::default_reply_len(cmd); }};
 };
 
 class RecordingExchanger : public tcBaseExchanger {
@@ -114,7 +139,7 @@ class LLSReassemblyTest : public QObject {
         QVERIFY2(cap.contains(log), qPrintable(cap.lines().join('\n')));
     }
 
-    // The form's tick drops a stale partial reply through the framer it installed.
+    // The form's tick drops a stale partial reply through the session it shows.
     void form_tick_expires_the_partial_reply() {
         LlsProbe dev;
         dev.feed(kData.left(4));
@@ -137,7 +162,7 @@ class LLSReassemblyTest : public QObject {
     // A table entry larger than the 128-byte buffer must not let a reply grow past it.
     void table_beyond_the_buffer_is_refused() {
         zmtest::LogCapture cap;
-        LlsProbe dev;
+        FramerProbe dev;
         dev.table_len = 200;
         QByteArray big(60, '\x3e');
         for (int i = 0; i < 4; ++i)
