@@ -240,30 +240,6 @@
         <translation>Executing command %1</translation>
     </message>
     <message>
-        <source>Привязка датчика</source>
-        <translation>Sensor binding</translation>
-    </message>
-    <message>
-        <source>Введите адрес (1-254):</source>
-        <translation>Enter the address (1-254):</translation>
-    </message>
-    <message>
-        <source>Ошибка датчика</source>
-        <translation>Sensor error</translation>
-    </message>
-    <message>
-        <source>Данный датчик не привязан к адресу</source>
-        <translation>This sensor is not bound to an address</translation>
-    </message>
-    <message>
-        <source>Отвязка датчика</source>
-        <translation>Sensor unbinding</translation>
-    </message>
-    <message>
-        <source>Отвязать датчик %1 от адреса %2?</source>
-        <translation>Unbind sensor %1 from address %2?</translation>
-    </message>
-    <message>
         <source>Ввести пароли</source>
         <translation>Enter passwords</translation>
     </message>
@@ -819,6 +795,33 @@ changes</translation>
     </message>
 </context>
 <context>
+    <name>PeerTable</name>
+    <message>
+        <source>Привязка датчика</source>
+        <translation>Sensor binding</translation>
+    </message>
+    <message>
+        <source>Введите адрес (1-254):</source>
+        <translation>Enter the address (1-254):</translation>
+    </message>
+    <message>
+        <source>Ошибка датчика</source>
+        <translation>Sensor error</translation>
+    </message>
+    <message>
+        <source>Данный датчик не привязан к адресу</source>
+        <translation>This sensor is not bound to an address</translation>
+    </message>
+    <message>
+        <source>Отвязка датчика</source>
+        <translation>Sensor unbinding</translation>
+    </message>
+    <message>
+        <source>Отвязать датчик %1 от адреса %2?</source>
+        <translation>Unbind sensor %1 from address %2?</translation>
+    </message>
+</context>
+<context>
     <name>SerialSetupDialog</name>
     <message>
         <source>Dialog</source>
@@ -890,30 +893,6 @@ changes</translation>
     <message>
         <source>Ответ станции на запись параметра %1, статус: %2</source>
         <translation>Station answer to writing parameter %1, status: %2</translation>
-    </message>
-    <message>
-        <source>Привязка датчика</source>
-        <translation>Sensor binding</translation>
-    </message>
-    <message>
-        <source>Введите адрес (1-254):</source>
-        <translation>Enter the address (1-254):</translation>
-    </message>
-    <message>
-        <source>Ошибка датчика</source>
-        <translation>Sensor error</translation>
-    </message>
-    <message>
-        <source>Данный датчик не привязан к адресу</source>
-        <translation>This sensor is not bound to an address</translation>
-    </message>
-    <message>
-        <source>Отвязка датчика</source>
-        <translation>Sensor unbinding</translation>
-    </message>
-    <message>
-        <source>Отвязать датчик %1 от адреса %2?</source>
-        <translation>Unbind sensor %1 from address %2?</translation>
     </message>
 </context>
 <context>

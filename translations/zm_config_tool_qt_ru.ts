@@ -240,30 +240,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Привязка датчика</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Введите адрес (1-254):</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Ошибка датчика</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Данный датчик не привязан к адресу</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Отвязка датчика</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Отвязать датчик %1 от адреса %2?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Ввести пароли</source>
         <translation type="unfinished"></translation>
     </message>
@@ -816,6 +792,33 @@
     </message>
 </context>
 <context>
+    <name>PeerTable</name>
+    <message>
+        <source>Привязка датчика</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Введите адрес (1-254):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка датчика</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Данный датчик не привязан к адресу</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отвязка датчика</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отвязать датчик %1 от адреса %2?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>SerialSetupDialog</name>
     <message>
         <source>Dialog</source>
@@ -886,30 +889,6 @@
     </message>
     <message>
         <source>Ответ станции на запись параметра %1, статус: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Привязка датчика</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Введите адрес (1-254):</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Ошибка датчика</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Данный датчик не привязан к адресу</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Отвязка датчика</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Отвязать датчик %1 от адреса %2?</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
