@@ -6,6 +6,7 @@
 #include "common/linelist.h"
 #include "common/logcategories.h"
 #include "common/prompts.h"
+#include "common/quietsignalnames.h"
 #include "common/settings.h"
 #include "lls/calibrationpanel.h"
 #include "ui_blecommanddialog.h"
@@ -40,7 +41,11 @@ QString user_mac(const QByteArray& mac) {
 
 BLECommandDialog::BLECommandDialog(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::BLECommandDialog>()) {
-    ui->setupUi(this);
+    {
+        // Its signals keep the on_ names the BLE form connects to.
+        const zm::QuietSignalNames quiet(this);
+        ui->setupUi(this);
+    }
     log_lines = new zm::LineList(ui->lw_log, LOG_LINES_MAX, zm::LineList::Order::NewestFirst,
                                  QStringLiteral("BLE dialog log"));
     CalibrationPanel* ct = ui->w_calibration;

@@ -82,7 +82,9 @@ class ZMBaseDevice : public QWidget {
     // Installed by the subclass that speaks the protocol; not owned.
     void install_lls_framer(t_bus_reply_hook* framer, std::function<int(uint8_t)> default_table);
 
-  public slots:
+  public:
+    // Packet hooks the holder calls directly. Not slots: setupUi wires every slot named on_<x>_<y> by
+    // name and warns for each one no child matches.
     virtual void on_can_data_received(zm::t_device_can_data* can_data);
     virtual void on_config_param_value(zm::t_device_config_param_value* config_data);
     virtual void on_ble_data_received(zm::t_ble_cfg_data_struct* ble_fuel_data);

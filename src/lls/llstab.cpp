@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/logcategories.h"
 #include "common/prompts.h"
+#include "common/quietsignalnames.h"
 #include "common/settings.h"
 #include "link/adapterpacket.h"
 #include "lls/calibrationpanel.h"
@@ -40,7 +41,11 @@ quint64 LLSTab::max_for_len(int len) {
 }
 
 LLSTab::LLSTab(QWidget* parent) : QFrame(parent), ui(std::make_unique<Ui::LLSTab>()) {
-    ui->setupUi(this);
+    {
+        // Its signals keep the on_ names the LLS form connects to.
+        const zm::QuietSignalNames quiet(this);
+        ui->setupUi(this);
+    }
     fields = {
         {LLS_P_SENSOR_LEN, ui->le_sensor_length, FieldKind::Text},
         {LLS_P_PERIOD_MIN, ui->le_freq_min, FieldKind::Frequency},
