@@ -49,7 +49,6 @@ BLECommandDialog::BLECommandDialog(QWidget* parent)
     log_lines = new zm::LineList(ui->lw_log, LOG_LINES_MAX, zm::LineList::Order::NewestFirst,
                                  QStringLiteral("BLE dialog log"));
     CalibrationPanel* ct = ui->w_calibration;
-    ct->table()->setColumnWidth(0, 120);
     ct->set_import_rows_max(t_calibration_csv::BLE_ROWS_MAX);
     // The table shown can be saved to a file whatever the device is doing.
     ct->set_export_switched(false);

@@ -70,7 +70,6 @@ LLSTab::LLSTab(QWidget* parent) : QFrame(parent), ui(std::make_unique<Ui::LLSTab
             l->sizeHint().height());
     CalibrationPanel* ct = ui->w_calibration;
     ct->table()->horizontalHeader()->setMinimumSectionSize(25);
-    ct->table()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     ct->set_empty_state(tr("Датчик не откалиброван на пустой"));
     ct->set_full_state(tr("Датчик не откалиброван на полный"));
     ct->set_import_rows_max(t_calibration_csv::LLS_ROWS_MAX);

@@ -1,16 +1,10 @@
 // Qt's own warnings at start and when a form or dialog opens: a technician who runs the tool with
 // QT_FATAL_WARNINGS=1 (or reads its console) must see none. Most come from setupUi wiring slots by name,
 // where a method named on_<something> that no child matches earns a warning.
-#include "ble/blecommanddialog.h"
-#include "ble/passworddialog.h"
+#include "app/desk_dialogs.h"
 #include "common/settings.h"
 #include "lls/calibrationpanel.h"
-#include "lls/ctvaluesinputdialog.h"
-#include "lls/llsnetworkdialog.h"
-#include "lls/llspindialog.h"
 #include "lls/llstab.h"
-#include "lls/serialsetupdialog.h"
-#include "lls/zmllsnewsensordialog.h"
 #include "support/test_registry.h"
 #include "support/window_rig.h"
 
@@ -89,19 +83,12 @@ class FormWarningsTest : public QObject {
     }
 
     void opening_a_dialog_says_no_warning_data() {
-        QTest::addColumn<std::function<QWidget*()>>("make");
-        QTest::newRow("values") << std::function<QWidget*()>([] { return new CTValuesInputDialog; });
-        QTest::newRow("network") << std::function<QWidget*()>([] { return new LLSNetworkDialog; });
-        QTest::newRow("pin") << std::function<QWidget*()>([] { return new LLSPINDialog; });
-        QTest::newRow("serial") << std::function<QWidget*()>([] { return new SerialSetupDialog; });
-        QTest::newRow("new sensor") << std::function<QWidget*()>([] { return new ZMLLSNewSensorDialog; });
-        QTest::newRow("password") << std::function<QWidget*()>([] { return new PasswordDialog; });
-        QTest::newRow("ble parameters") << std::function<QWidget*()>([] { return new BLECommandDialog; });
-        QTest::newRow("lls tab") << std::function<QWidget*()>([] { return new LLSTab; });
-        QTest::newRow("calibration") << std::function<QWidget*()>([] { return new CalibrationPanel; });
+        add_dialog_rows();
+        QTest::newRow("lls tab") << MakeWidget([] { return new LLSTab; });
+        QTest::newRow("calibration") << MakeWidget([] { return new CalibrationPanel; });
     }
     void opening_a_dialog_says_no_warning() {
-        QFETCH(std::function<QWidget*()>, make);
+        QFETCH(MakeWidget, make);
         WarningTrap trap;
         {
             std::unique_ptr<QWidget> w(make());
@@ -111,6 +98,5 @@ class FormWarningsTest : public QObject {
         QVERIFY2(trap.said().isEmpty(), qPrintable(trap.said().join('\n')));
     }
 };
-Q_DECLARE_METATYPE(std::function<QWidget*()>)
 ZM_TEST(FormWarningsTest)
 #include "test_formwarnings.moc"
