@@ -7,11 +7,11 @@
 #include "support/scripted_prompts.h"
 #include "support/test_registry.h"
 
-#include <QHeaderView>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
