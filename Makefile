@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # Packages are checked again only when the list in the script changes (or with `make deps`).
 DEPS_STAMP := build-deps.stamp
 
-.PHONY: run test deps build build-test bench package fuzz clean
+.PHONY: run test deps build build-test build-default bench package fuzz clean
 
 deps:
 	scripts/install-deps.sh
@@ -26,6 +26,12 @@ run: $(DEPS_STAMP)
 build-test:
 	cmake -S . -B build-test $(GEN) -DCMAKE_BUILD_TYPE=Debug -DZM_SANITIZE=ON
 	cmake --build build-test -j $(JOBS)
+
+# The project's defaults, as an IDE configures it on opening CMakeLists.txt (tests on, no sanitizer): CI builds
+# it too so that this configuration cannot break unseen. ccache makes the second tree cheap.
+build-default:
+	cmake -S . -B build-default $(GEN)
+	cmake --build build-default -j $(JOBS)
 
 test: $(DEPS_STAMP)
 	$(MAKE) build-test
@@ -60,4 +66,4 @@ fuzz: $(FUZZ_DEPS_STAMP)
 	tests/fuzz/run_fuzz.sh build-fuzz-clang $(FUZZ_SECONDS)
 
 clean:
-	rm -rf build build-test build-bench build-fuzz-clang $(DEPS_STAMP) $(FUZZ_DEPS_STAMP)
+	rm -rf build build-test build-default build-bench build-fuzz-clang $(DEPS_STAMP) $(FUZZ_DEPS_STAMP)

@@ -33,6 +33,8 @@ class ZMCANDevice : public ZMBaseDevice {
 
   public slots:
     void on_pushButton_clicked();
+
+  public:
     void on_can_data_received(zm::t_device_can_data* can_data) override;
 
   private:

@@ -30,6 +30,8 @@ class ZMConfigDevice : public ZMBaseDevice {
   public slots:
     void on_btn_save_clicked();
     void on_btn_fw_update_clicked();
+
+  public:
     void on_config_param_value(zm::t_device_config_param_value* config_data) override;
 
   private:

@@ -47,8 +47,6 @@ class ZMConfigTool : public QMainWindow {
     void OnDisconnectResult();
     void on_idle();
     void OnSensorsData(QByteArray baData);
-    void on_command_complete() {}
-    void on_command_receive_str(QString) {}
     void display_dfm_widget();
     void on_btn_dfm_device_clicked();
     void on_btn_can_device_clicked();
@@ -62,6 +60,12 @@ class ZMConfigTool : public QMainWindow {
     void on_btn_rs232_test_clicked();
     void on_btn_rs485_test_clicked();
     void not_implemented();
+
+  public:
+    // The exchanger's text replies: connected by pointer, so not slots (setupUi would look for objects
+    // named after them and warn).
+    void on_command_complete() {}
+    void on_command_receive_str(QString) {}
 
   private:
     enum class LinkState { NoLink, Connected, NoPermission };

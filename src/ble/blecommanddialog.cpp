@@ -5,6 +5,7 @@
 #include "common/linelist.h"
 #include "common/logcategories.h"
 #include "common/prompts.h"
+#include "common/quietsignalnames.h"
 #include "common/settings.h"
 #include "lls/calibrationpanel.h"
 #include "ui_blecommanddialog.h"
@@ -21,11 +22,14 @@ constexpr int kCalibrationMax = 65534;
 
 BLECommandDialog::BLECommandDialog(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::BLECommandDialog>()) {
-    ui->setupUi(this);
+    {
+        // Its signals keep the on_ names the BLE form connects to.
+        const zm::QuietSignalNames quiet(this);
+        ui->setupUi(this);
+    }
     log_lines = new zm::LineList(ui->lw_log, LOG_LINES_MAX, zm::LineList::Order::NewestFirst,
                                  QStringLiteral("BLE dialog log"));
     CalibrationPanel* ct = ui->w_calibration;
-    ct->table()->setColumnWidth(0, 120);
     ct->set_import_rows_max(t_calibration_csv::BLE_ROWS_MAX);
     // The table shown can be saved to a file whatever the device is doing.
     ct->set_export_switched(false);

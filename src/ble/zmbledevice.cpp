@@ -65,6 +65,9 @@ ZMBLEDevice::ZMBLEDevice(QWidget* parent)
 
     ui->tw_device_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->tw_device_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    // MAC, name and headers whole at any font size; the last column takes what is left.
+    ui->tw_device_list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ui->tw_device_list->horizontalHeader()->setStretchLastSection(true);
     init_bridge();
 }
 

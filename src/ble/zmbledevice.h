@@ -63,9 +63,12 @@ class ZMBLEDevice : public ZMBaseDevice, private EzCadRowProvider, private BleLi
     static quint16 ezcad_port();
 
   public slots:
-    void on_ble_data_received(zm::t_ble_cfg_data_struct* ble_fuel_data) override;
     void on_btn_ble_connect_clicked();
     void on_ble_disconnect_button_clicked();
+
+  public:
+    // Called directly (by the holder and the link session); setupUi would warn for them as slots.
+    void on_ble_data_received(zm::t_ble_cfg_data_struct* ble_fuel_data) override;
     void on_send_ble_request(uint8_t* data, uint8_t len);
     void on_sm_complete(t_sm_res res, uint8_t* data, uint8_t len);
     void ble_cmd_request(QString cmd);

@@ -72,7 +72,9 @@ class ZMBaseDevice : public QWidget {
     // Called once when the holder closes; forms stop what they run on their own (timers, links).
     virtual void on_form_closed() {}
 
-  public slots:
+  public:
+    // Packet hooks the holder calls directly. Not slots: setupUi wires every slot named on_<x>_<y> by
+    // name and warns for each one no child matches.
     virtual void on_can_data_received(zm::t_device_can_data* can_data);
     virtual void on_config_param_value(zm::t_device_config_param_value* config_data);
     virtual void on_ble_data_received(zm::t_ble_cfg_data_struct* ble_fuel_data);

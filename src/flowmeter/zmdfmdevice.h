@@ -30,9 +30,13 @@ class ZMDFMDevice : public ZMModbusBaseDevice {
   public slots:
     void on_btn_set_modbus_address_clicked();
     void on_btn_set_ppl_clicked();
-    void on_pushButton_clicked();
     void on_btn_fw_update_clicked();
     void on_btn_fw_load_clicked();
+
+  public:
+    // No button of this form is named pushButton; called directly. Neither is a slot, so setupUi does
+    // not look for objects named after them.
+    void on_pushButton_clicked();
     void on_modbus_data(uint16_t start_reg, uint16_t* reg_data, uint8_t reg_cnt) override;
 
   protected:

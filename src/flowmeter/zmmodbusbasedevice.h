@@ -21,7 +21,7 @@ class ZMModbusBaseDevice : public ZMBaseDevice {
     bool modbus_transaction_open() const { return m_modbus->transaction_open(); }
     uint16_t modbus_request_register() const { return m_modbus->request_register(); }
 
-  public slots:
+  public:
     // The reply to the open read: `reg_data` holds the register words as received (big-endian),
     // `reg_cnt` bytes of them; valid only during the call.
     virtual void on_modbus_data(uint16_t start_reg, uint16_t* reg_data, uint8_t reg_cnt);

@@ -7,12 +7,21 @@
 #include "ui_calibrationpanel.h"
 
 #include <QDebug>
+#include <QHeaderView>
 #include <QPointer>
 #include <QTableWidgetItem>
 
 CalibrationPanel::CalibrationPanel(QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::CalibrationPanel>()) {
     ui->setupUi(this);
+    QTableWidget* t = ui->tw_calibration_table;
+    // The reading column as wide as its header and values at any font size; the volume takes the rest.
+    t->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    t->horizontalHeader()->setStretchLastSection(true);
+    // The table is what a technician works on most: room for eight points without scrolling, in rows of
+    // the font in use.
+    t->setMinimumHeight(t->horizontalHeader()->sizeHint().height() +
+                        8 * t->verticalHeader()->defaultSectionSize() + 2 * t->frameWidth());
 }
 
 CalibrationPanel::~CalibrationPanel() = default;

@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/logcategories.h"
 #include "common/prompts.h"
+#include "common/quietsignalnames.h"
 #include "common/settings.h"
 #include "link/adapterpacket.h"
 #include "lls/calibrationpanel.h"
@@ -40,7 +41,11 @@ quint64 LLSTab::max_for_len(int len) {
 }
 
 LLSTab::LLSTab(QWidget* parent) : QFrame(parent), ui(std::make_unique<Ui::LLSTab>()) {
-    ui->setupUi(this);
+    {
+        // Its signals keep the on_ names the LLS form connects to.
+        const zm::QuietSignalNames quiet(this);
+        ui->setupUi(this);
+    }
     fields = {
         {LLS_P_SENSOR_LEN, ui->le_sensor_length, FieldKind::Text},
         {LLS_P_PERIOD_MIN, ui->le_freq_min, FieldKind::Frequency},
@@ -65,7 +70,6 @@ LLSTab::LLSTab(QWidget* parent) : QFrame(parent), ui(std::make_unique<Ui::LLSTab
             l->sizeHint().height());
     CalibrationPanel* ct = ui->w_calibration;
     ct->table()->horizontalHeader()->setMinimumSectionSize(25);
-    ct->table()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     ct->set_empty_state(tr("Датчик не откалиброван на пустой"));
     ct->set_full_state(tr("Датчик не откалиброван на полный"));
     ct->set_import_rows_max(t_calibration_csv::LLS_ROWS_MAX);

@@ -42,6 +42,8 @@ class ZMLLSDevice : public ZMBaseDevice {
     void tab_close(int index);
     void on_tabWidget_tabBarClicked(int index);
     void on_tabWidget_currentChanged(int index);
+
+  public:
     void on_lls_data_received(t_lls_data_read_reply* lls_data, uint8_t data_len) override;
     // Loading starts as soon as the link is there, not at the first tick.
     void on_hid_connect() override;

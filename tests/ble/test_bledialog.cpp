@@ -11,6 +11,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -282,7 +283,9 @@ class BLEDialogTest : public QObject {
         Rig r;
         auto* ct = r.w<QTableWidget>("tw_calibration_table");
         QCOMPARE(ct->horizontalHeaderItem(0)->text(), QString("Показания ДУТа, ед"));
-        QCOMPARE(ct->columnWidth(0), 120);
+        // At least the usual 120 px, and as wide as its header needs at the font in use.
+        QVERIFY(ct->columnWidth(0) >= 120);
+        QVERIFY(ct->columnWidth(0) >= ct->horizontalHeader()->sectionSizeHint(0));
         for (int i = 0; i < 14; ++i)
             r.dlg->add_ct_point({i, uint16_t(i < 4 ? 100 * i : 65535), uint16_t(10 * i)});
         r.dlg->add_ct_point({14, 65535, 0}); // the second half: an empty first slot leaves no gap
