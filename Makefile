@@ -29,7 +29,7 @@ build-test:
 
 # The project's defaults, as an IDE configures it on opening CMakeLists.txt (tests on, no sanitizer): CI builds
 # it too so that this configuration cannot break unseen. ccache makes the second tree cheap.
-build-default:
+build-default: $(DEPS_STAMP)
 	cmake -S . -B build-default $(GEN)
 	cmake --build build-default -j $(JOBS)
 
