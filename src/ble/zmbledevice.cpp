@@ -42,7 +42,10 @@ ZMBLEDevice::ZMBLEDevice(QWidget* parent)
     cmd_dialog.setModal(true);
     repaint_timer.setSingleShot(true);
     repaint_timer.setInterval(REPAINT_MS);
-    connect(&repaint_timer, &QTimer::timeout, this, [this] { ui->tw_device_list->setUpdatesEnabled(true); });
+    connect(&repaint_timer, &QTimer::timeout, this, [this] {
+        ui->tw_device_list->setUpdatesEnabled(true);
+        ui->lv_ble_data->setUpdatesEnabled(true);
+    });
     data_lines = new zm::LineList(ui->lv_ble_data, DATA_LINES_MAX, zm::LineList::Order::NewestFirst,
                                   QStringLiteral("BLE report list"));
 
@@ -110,7 +113,9 @@ void ZMBLEDevice::handle_device_report(const zm::t_ble_cfg_data_struct* rec) {
 void ZMBLEDevice::hold_repaints() {
     if (repaint_timer.isActive())
         return;
+    // The report list too: a line a report would otherwise repaint it for every report.
     ui->tw_device_list->setUpdatesEnabled(false);
+    ui->lv_ble_data->setUpdatesEnabled(false);
     repaint_timer.start();
 }
 
