@@ -3,13 +3,16 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 
 namespace zm {
 const char* const t_ble_csv_logs::DEFAULT_DIR = "ble-logs";
 
-t_ble_csv_logs::t_ble_csv_logs(const QString& dir, qint64 file_cap, int new_files_max)
-    : m_dir(dir), m_cap(file_cap), m_new_files_max(new_files_max) {}
+t_ble_csv_logs::t_ble_csv_logs(const QString& dir, qint64 file_cap, int new_files_max, int open_files_max)
+    : m_dir(dir), m_cap(file_cap), m_new_files_max(new_files_max), m_open_max(qMax(1, open_files_max)) {}
+
+t_ble_csv_logs::~t_ble_csv_logs() {
+    close_all();
+}
 
 t_ble_csv_logs& t_ble_csv_logs::shared() {
     static t_ble_csv_logs logs;
@@ -20,7 +23,12 @@ QString t_ble_csv_logs::path_of(const QString& file_name) const {
     return m_dir + QLatin1Char('/') + file_name;
 }
 
-bool t_ble_csv_logs::append(const QString& file_name, const QString& line) {
+t_ble_csv_logs::t_open* t_ble_csv_logs::open_file(const QString& file_name) {
+    auto it = m_open.find(file_name);
+    if (it != m_open.end()) {
+        m_lru.splice(m_lru.end(), m_lru, it->second.used);
+        return &it->second;
+    }
     const QString path = path_of(file_name);
     const bool is_new = !m_known.contains(file_name) && !QFile::exists(path);
     if (is_new) {
@@ -32,26 +40,83 @@ bool t_ble_csv_logs::append(const QString& file_name, const QString& line) {
                                       "are made, lines of other new devices are not written")
                            .arg(m_new_files_max);
             }
-            return false;
+            return nullptr;
         }
         QDir().mkpath(m_dir);
     }
-    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Append) && f.size() > 0 && f.size() + bytes.size() > m_cap) {
-        f.close();
-        const QString old = path + QStringLiteral(".1");
-        QFile::remove(old);
-        QFile::rename(path, old);
-        f.open(QIODevice::WriteOnly | QIODevice::Append);
-    }
-    if (!f.isOpen()) {
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
         qCDebug(lcBle).noquote() << "Error open log file: " + path;
-        return false;
+        return nullptr;
     }
     if (is_new)
         ++m_new_files;
     m_known.insert(file_name);
-    return f.write(bytes) == bytes.size();
+    if (int(m_open.size()) >= m_open_max)
+        close_least_recent();
+    t_open f;
+    f.size = file->size();
+    f.file = std::move(file);
+    f.used = m_lru.insert(m_lru.end(), file_name);
+    return &m_open.emplace(file_name, std::move(f)).first->second;
+}
+
+void t_ble_csv_logs::write_out(t_open& f) {
+    if (f.pending.isEmpty())
+        return;
+    // A line that cannot be written now is not kept for later: a full disk must not grow the memory.
+    f.file->write(f.pending);
+    f.file->flush();
+    m_pending_total -= f.pending.size();
+    f.pending.clear();
+}
+
+void t_ble_csv_logs::close_least_recent() {
+    const QString name = m_lru.front();
+    m_lru.pop_front();
+    auto it = m_open.find(name);
+    write_out(it->second);
+    m_open.erase(it);
+}
+
+bool t_ble_csv_logs::append(const QString& file_name, const QString& line) {
+    t_open* f = open_file(file_name);
+    if (!f)
+        return false;
+    const QByteArray bytes = line.toUtf8() + '\n';
+    if (f->size > 0 && f->size + bytes.size() > m_cap) {
+        write_out(*f);
+        f->file->close();
+        const QString path = path_of(file_name);
+        const QString old = path + QStringLiteral(".1");
+        QFile::remove(old);
+        QFile::rename(path, old);
+        if (!f->file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+            qCDebug(lcBle).noquote() << "Error open log file: " + path;
+            m_lru.erase(f->used);
+            m_open.erase(file_name);
+            return false;
+        }
+        f->size = 0;
+    }
+    f->pending += bytes;
+    f->size += bytes.size();
+    m_pending_total += bytes.size();
+    if (m_pending_total >= PENDING_MAX)
+        flush();
+    return true;
+}
+
+void t_ble_csv_logs::flush() {
+    if (m_pending_total == 0)
+        return;
+    for (auto& f : m_open)
+        write_out(f.second);
+}
+
+void t_ble_csv_logs::close_all() {
+    flush();
+    m_open.clear();
+    m_lru.clear();
 }
 } // namespace zm

@@ -42,7 +42,13 @@ ZMBLEDevice::ZMBLEDevice(QWidget* parent)
     cmd_dialog.setModal(true);
     repaint_timer.setSingleShot(true);
     repaint_timer.setInterval(REPAINT_MS);
-    connect(&repaint_timer, &QTimer::timeout, this, [this] { ui->tw_device_list->setUpdatesEnabled(true); });
+    connect(&repaint_timer, &QTimer::timeout, this, [this] {
+        ui->tw_device_list->setUpdatesEnabled(true);
+        ui->lv_ble_data->setUpdatesEnabled(true);
+    });
+    csv_flush_timer.setSingleShot(true);
+    csv_flush_timer.setInterval(CSV_FLUSH_MS);
+    connect(&csv_flush_timer, &QTimer::timeout, this, [] { zm::t_ble_csv_logs::shared().flush(); });
     data_lines = new zm::LineList(ui->lv_ble_data, DATA_LINES_MAX, zm::LineList::Order::NewestFirst,
                                   QStringLiteral("BLE report list"));
 
@@ -76,6 +82,7 @@ ZMBLEDevice::~ZMBLEDevice() {
     cmd_dialog.disconnect(this);
     link.disconnect(this);
     stop_server();
+    zm::t_ble_csv_logs::shared().flush();
 }
 
 QTableWidget* ZMBLEDevice::device_list() const {
@@ -113,7 +120,9 @@ void ZMBLEDevice::handle_device_report(const zm::t_ble_cfg_data_struct* rec) {
 void ZMBLEDevice::hold_repaints() {
     if (repaint_timer.isActive())
         return;
+    // The report list too: a line a report would otherwise repaint it for every report.
     ui->tw_device_list->setUpdatesEnabled(false);
+    ui->lv_ble_data->setUpdatesEnabled(false);
     repaint_timer.start();
 }
 
@@ -123,7 +132,17 @@ void ZMBLEDevice::add_data_line(const QString& line) {
 
 void ZMBLEDevice::write_csv(const zm::t_ble_data_rec& rec) {
     // The name came over the radio: log_file_name() keeps it to a plain file name in the logs' folder.
-    zm::t_ble_csv_logs::shared().append(rec.log_file_name(), rec.csv_line(QDateTime::currentDateTime()));
+    // The local time from the UTC clock and an offset looked up at the turn of a minute (time zones change
+    // theirs on whole minutes): asking the C library for the local time read the time zone file per line.
+    const qint64 utc = QDateTime::currentMSecsSinceEpoch();
+    if (utc >= csv_next_lookup_ms) {
+        csv_offset_ms = qint64(QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc()) * 1000;
+        csv_next_lookup_ms = (utc / 60000 + 1) * 60000;
+    }
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(utc + csv_offset_ms, Qt::UTC);
+    zm::t_ble_csv_logs::shared().append(rec.log_file_name(), rec.csv_line(local));
+    if (!csv_flush_timer.isActive())
+        csv_flush_timer.start();
 }
 
 void ZMBLEDevice::drop_least_recent() {

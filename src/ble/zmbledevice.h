@@ -51,6 +51,8 @@ class ZMBLEDevice : public ZMBaseDevice, private EzCadRowProvider, private BleLi
     // The table is repainted at most this often while reports pour in: painting a row per report would
     // take more than the reports themselves.
     static constexpr int REPAINT_MS = 50;
+    // Device log lines are gathered and written at most this long after they came.
+    static constexpr int CSV_FLUSH_MS = 500;
 
     explicit ZMBLEDevice(QWidget* parent = nullptr);
     ~ZMBLEDevice() override;
@@ -133,6 +135,10 @@ class ZMBLEDevice : public ZMBaseDevice, private EzCadRowProvider, private BleLi
     qint64 epoch_base_s = 0;
     qint64 mono_base_ms = 0;
     QTimer repaint_timer;
+    QTimer csv_flush_timer;
+    // The local time of the device log lines: the offset from UTC is looked up once a minute, not per line.
+    qint64 csv_offset_ms = 0;
+    qint64 csv_next_lookup_ms = 0;
 
     // The laser-marking bridge. One EzCad at a time, and only from this machine.
     EzCadServer* ezcad = nullptr;

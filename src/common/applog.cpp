@@ -123,23 +123,59 @@ QString debug_log_line(QtMsgType type, const QString& time_text, const QString& 
     return QStringLiteral("%1 %2: %3").arg(time_text, QLatin1String(type_name(type)), log_escape(msg));
 }
 
-// "hh:mm:ss.zzz" of the local time. The offset from UTC is looked up once a minute: asking the C library
-// for the local time on every line made it read the time zone file each time, the largest cost of a line.
-QString local_time_text() {
+namespace {
+// "hh:mm:ss.zzz" of the local time into `out` (12 characters, no terminator). The offset from UTC is looked
+// up at most once a minute, at the turn of a UTC minute (time zones change their offset on whole minutes):
+// asking the C library for the local time on every line made it read the time zone file each time, the
+// largest cost of a line. Digits by hand: snprintf cost more than the rest of the line.
+void local_time_chars(char* out) {
     static qint64 offset_ms = 0;
     static qint64 next_lookup = 0;
     const qint64 utc = QDateTime::currentMSecsSinceEpoch();
     if (utc >= next_lookup) {
         offset_ms = qint64(QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc()) * 1000;
-        next_lookup = utc + 60 * 1000;
+        next_lookup = (utc / 60000 + 1) * 60000;
     }
     constexpr qint64 kDay = 24 * 3600 * 1000;
-    const qint64 ms = ((utc + offset_ms) % kDay + kDay) % kDay;
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", int(ms / 3600000), int(ms / 60000 % 60),
-                  int(ms / 1000 % 60), int(ms % 1000));
-    return QString::fromLatin1(text);
+    const int ms = int(((utc + offset_ms) % kDay + kDay) % kDay);
+    const auto two = [](char* at, int v) {
+        at[0] = char('0' + v / 10);
+        at[1] = char('0' + v % 10);
+    };
+    two(out, ms / 3600000);
+    out[2] = ':';
+    two(out + 3, ms / 60000 % 60);
+    out[5] = ':';
+    two(out + 6, ms / 1000 % 60);
+    out[8] = '.';
+    out[9] = char('0' + ms % 1000 / 100);
+    two(out + 10, ms % 100);
 }
+constexpr int kTimeChars = 12;
+
+// debug_log_line() with the local time, as UTF-8 with its line end, the same bytes without the
+// intermediate strings: a busy bus writes thousands of lines a second.
+QByteArray debug_log_bytes(QtMsgType type, const QString& msg) {
+    const char* type_text = type_name(type);
+    const int type_len = int(std::strlen(type_text));
+    const int n = msg.size();
+    const QChar* text = msg.constData();
+    bool plain = true; // ASCII without control characters: one byte a character
+    for (int i = 0; i < n && plain; ++i) {
+        const ushort u = text[i].unicode();
+        plain = u >= 0x20 && u < 0x7F;
+    }
+    // Plain text is its own UTF-8; Latin-1 conversion is the cheapest way to say so.
+    const QByteArray body = plain ? msg.toLatin1() : log_escape(msg).toUtf8();
+    char time_text[kTimeChars];
+    local_time_chars(time_text);
+    QByteArray line;
+    line.reserve(kTimeChars + 1 + type_len + 2 + body.size() + 1);
+    line.append(time_text, kTimeChars).append(' ').append(type_text, type_len).append(": ", 2);
+    line.append(body).append('\n');
+    return line;
+}
+} // namespace
 
 namespace {
 // The one debug.log of the run.
@@ -260,7 +296,7 @@ void debug_log_handler(QtMsgType type, const QMessageLogContext&, const QString&
         // The worker thread logs too: one writer at a time keeps lines whole; the time is taken under the
         // same lock, so lines stay in time order.
         QMutexLocker lock(&g_debug_mutex);
-        const QByteArray line = debug_log_line(type, local_time_text(), msg).toUtf8() + '\n';
+        const QByteArray line = debug_log_bytes(type, msg);
         if (g_batched) {
             g_batched->add(line);
         } else {

@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QStringBuilder>
 #include <algorithm>
 
 namespace {
@@ -76,7 +77,7 @@ QVector<zm::t_ct_record> LLSBusSession::t_table_seen::records() const {
 
 LLSBusSession::LLSBusSession(QObject* parent)
     : ZMSession(parent), framer([](uint8_t cmd) {
-          qCDebug(lcLls).noquote() << "Request command data len: " + QString::number(cmd, 16);
+          qCDebug(lcLls).noquote() << QLatin1String("Request command data len: ") % QString::number(cmd, 16);
           return t_lls_framer::default_reply_len(cmd);
       }) {}
 

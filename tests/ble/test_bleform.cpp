@@ -2,6 +2,7 @@
 // a fuel sensor, a sensor tag, a "TD_" device, a tracker and a base station, and answering the link and
 // AT command frames as the devices would.
 #include "ble/blecommanddialog.h"
+#include "ble/t_ble_csv_logs.h"
 #include "ble/zmbledevice.h"
 #include "common/applog.h"
 #include "common/clock.h"
@@ -293,6 +294,7 @@ class BLEFormTest : public QObject {
         for (const QFileInfo& f :
              QDir(".").entryInfoList({"*.log"}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
             f.isDir() ? QDir(f.filePath()).removeRecursively() : QFile::remove(f.filePath());
+        zm::t_ble_csv_logs::shared().close_all(); // an open file of an earlier test would outlive its folder
         QDir("ble-logs").removeRecursively();
     }
     void cleanup() { zm::testing::use_real_clock(); }
@@ -352,7 +354,8 @@ class BLEFormTest : public QObject {
         QVERIFY(d.lines->item(5)->text().startsWith("TCP Server "));
         QVERIFY(cap.contains("Phone 06:66:66:66:66:66 -30 1"));
 
-        // CSV lines for all but the tag of a known kind.
+        // CSV lines for all but the tag of a known kind (gathered lines written as the form's timer would).
+        zm::t_ble_csv_logs::shared().flush();
         const QRegularExpression line(R"(^\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d;1500;15625;21\.5;87;-50\n$)");
         QVERIFY2(line.match(csv("ble-logs/ZMD_FUEL_011111111111.log")).hasMatch(),
                  qPrintable(csv("ble-logs/ZMD_FUEL_011111111111.log")));
@@ -368,6 +371,7 @@ class BLEFormTest : public QObject {
         d.hear(FUEL);
         QCOMPARE(d.table->rowCount(), 5);
         QCOMPARE(d.table->item(d.row_of("01:11:11:11:11:11"), 2)->text(), QString("-55"));
+        zm::t_ble_csv_logs::shared().flush();
         QCOMPARE(csv("ble-logs/ZMD_FUEL_011111111111.log").count('\n'), 2);
     }
 
@@ -376,6 +380,7 @@ class BLEFormTest : public QObject {
         d.ble.devices << device("777777777707", "TD_/../../x", -60, QByteArray());
         d.hear(5);
         QCOMPARE(d.table->item(0, 1)->text(), QString("TD_/../../x_077777777777"));
+        zm::t_ble_csv_logs::shared().flush();
         QVERIFY(csv("ble-logs/TD________x_077777777777.log").endsWith(";-60\n"));
         QCOMPARE(QDir("ble-logs").entryList({"*.log"}, QDir::Files).filter("TD_").size(), 1);
         QVERIFY(QDir("..").entryList({"*077777777777*"}).isEmpty());
@@ -479,6 +484,7 @@ class BLEFormTest : public QObject {
         QCOMPARE(log.filter("12:00:00.000 Debug:").size(), 1);
         QVERIFY2(log.filter("12:00:00.000 Debug:").first().endsWith("Debug: " + shown),
                  qPrintable(log.filter("12:00:00.000 Debug:").first()));
+        zm::t_ble_csv_logs::shared().flush();
         QVERIFY(QFile::exists("ble-logs/TD__12_00_00_000_Debug__088888888888.log"));
     }
 

@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTime>
 #include <csignal>
+#include <cstdlib>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -34,6 +36,8 @@ class LogsTest : public QObject {
         QTest::addColumn<QString>("escaped");
         QTest::newRow("plain") << "ZMD_FUEL_12 Уровень"
                                << "ZMD_FUEL_12 Уровень";
+        QTest::newRow("ascii") << "LLS Got len: 9; buf_ptr: 0 ~"
+                               << "LLS Got len: 9; buf_ptr: 0 ~";
         QTest::newRow("forged line") << "ZMD\n12:00:00.000 Debug: fake"
                                      << "ZMD\\x0a12:00:00.000 Debug: fake";
         QTest::newRow("controls") << QString("a\rb\tc") + QChar(0x1B) + "d" + QChar(0x7F)
@@ -49,7 +53,12 @@ class LogsTest : public QObject {
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 1);
-        QVERIFY(lines[0].endsWith(" Debug: Name: " + escaped));
+        QCOMPARE(lines[0].mid(12), " Debug: Name: " + escaped);
+        // The local time of day, to the millisecond.
+        const QTime logged = QTime::fromString(lines[0].left(12), "hh:mm:ss.zzz");
+        QVERIFY2(logged.isValid(), qPrintable(lines[0]));
+        const int off = std::abs(logged.msecsTo(QTime::currentTime()));
+        QVERIFY2(off < 2000 || off > 24 * 3600 * 1000 - 2000, qPrintable(lines[0]));
     }
 
     // Two threads logging at once must leave whole lines.
