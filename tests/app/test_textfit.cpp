@@ -262,9 +262,6 @@ class TextFitHere : public QObject {
         else if (button == "btn_dut_device")
             QEXPECT_FAIL("", "LLS tab taller than the 600 px offscreen screen: two-line buttons squeezed",
                          Continue);
-        else if (button == "btn_ble_base_device")
-            QEXPECT_FAIL("", "base station table sizing waits for the peer-table work on that form",
-                         Continue);
         QVERIFY2(out.isEmpty(), qPrintable("\n" + out.join('\n')));
     }
 
