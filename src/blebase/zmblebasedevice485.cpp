@@ -1,12 +1,12 @@
 #include "blebase/zmblebasedevice485.h"
 
+#include "common/columnfit.h"
 #include "common/linelist.h"
 #include "common/logcategories.h"
 #include "common/prompts.h"
 #include "ui_zmblebasedevice485.h"
 
 #include <QDebug>
-#include <QHeaderView>
 
 namespace {
 // The MAC as the user reads it in messages: display order, lower-case.
@@ -25,10 +25,7 @@ ZMBLEBaseDevice485::ZMBLEBaseDevice485(QWidget* parent)
                                  QStringLiteral("Base station log list"));
     ui->tw_device_list->set_columns(
         {COL_MAC, COL_NAME, -1, COL_RSSI, COL_LEVEL, COL_FREQ, COL_TEMP, COL_BATTERY, COL_UPD, COL_ADDRESS});
-    // A MAC or a name cut to "00:55:44…" cannot be told from its neighbours; the last column takes
-    // what room is left.
-    ui->tw_device_list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    ui->tw_device_list->horizontalHeader()->setStretchLastSection(true);
+    zm::fit_columns(ui->tw_device_list);
     qCDebug(lcBle) << "Setup UI...";
 }
 
