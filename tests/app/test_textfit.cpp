@@ -255,10 +255,6 @@ class TextFitHere : public QObject {
         fill_device_table(holder);
         out += look_at(holder);
         holder->close();
-        // Still cut, and why; fixing one turns its expected failure into an unexpected pass.
-        if (button == "btn_dut_device")
-            QEXPECT_FAIL("", "LLS tab taller than the 600 px offscreen screen: two-line buttons squeezed",
-                         Continue);
         QVERIFY2(out.isEmpty(), qPrintable("\n" + out.join('\n')));
     }
 
