@@ -7,6 +7,7 @@
 #include "common/applog.h"
 #include "common/logcategories.h"
 #include "common/prompts.h"
+#include "common/windowsize.h"
 #include "devices/zmbasedevice.h"
 #include "devices/zmdeviceholder.h"
 #include "firmware/fwsender.h"
@@ -18,6 +19,7 @@
 #include "ui_zmconfigtool.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDebug>
 #include <QLibraryInfo>
 
@@ -51,6 +53,12 @@ ZMConfigTool::ZMConfigTool(std::unique_ptr<zm::HidPort> port, QWidget* parent)
     ui->btn_rs232_test->hide();
     ui->btn_rs485_test->hide();
     load_language(QStringLiteral("ru"));
+    zm::restore_size(this, QStringLiteral("ZMConfigTool"));
+}
+
+void ZMConfigTool::closeEvent(QCloseEvent* event) {
+    zm::save_size(this, QStringLiteral("ZMConfigTool"));
+    QMainWindow::closeEvent(event);
 }
 
 ZMConfigTool::~ZMConfigTool() {

@@ -67,6 +67,9 @@ class ZMConfigTool : public QMainWindow {
     void on_command_complete() {}
     void on_command_receive_str(QString) {}
 
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     enum class LinkState { NoLink, Connected, NoPermission };
     // Shows the link state in the status bar and "---" in every adapter value.

@@ -5,6 +5,7 @@
 #include "ble/t_ble_csv_logs.h"
 #include "blebase/t_ble_base_data_rec.h"
 #include "common/clock.h"
+#include "common/columnfit.h"
 #include "common/linelist.h"
 #include "common/logcategories.h"
 #include "ui_zmbledevice.h"
@@ -71,9 +72,8 @@ ZMBLEDevice::ZMBLEDevice(QWidget* parent)
 
     ui->tw_device_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->tw_device_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    // MAC, name and headers whole at any font size; the last column takes what is left.
-    ui->tw_device_list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    ui->tw_device_list->horizontalHeader()->setStretchLastSection(true);
+    // MAC, name and headers whole at any font size.
+    zm::fit_columns(ui->tw_device_list);
     init_bridge();
 }
 

@@ -1,5 +1,6 @@
 #include "blebase/zmblebasedevice485.h"
 
+#include "common/columnfit.h"
 #include "common/linelist.h"
 #include "common/logcategories.h"
 #include "common/prompts.h"
@@ -24,6 +25,7 @@ ZMBLEBaseDevice485::ZMBLEBaseDevice485(QWidget* parent)
                                  QStringLiteral("Base station log list"));
     ui->tw_device_list->set_columns(
         {COL_MAC, COL_NAME, -1, COL_RSSI, COL_LEVEL, COL_FREQ, COL_TEMP, COL_BATTERY, COL_UPD, COL_ADDRESS});
+    zm::fit_columns(ui->tw_device_list);
     qCDebug(lcBle) << "Setup UI...";
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/logcategories.h"
 #include "common/prompts.h"
+#include "common/windowsize.h"
 #include "devices/zmbasedevice.h"
 #include "devices/zmsession.h"
 #include "link/adapterpacket.h"
@@ -31,6 +32,7 @@ void ZMDeviceHolder::set_device(ZMBaseDevice* form) {
     m_device = form;
     zm_device_layout->addWidget(form);
     setGeometry(form->geometry());
+    zm::restore_size(this, size_key());
     if (QWidget* p = parentWidget()) {
         const QRect pr = p->geometry();
         int x = (pr.left() + pr.right()) / 2 - width() / 2;
@@ -43,6 +45,10 @@ void ZMDeviceHolder::set_device(ZMBaseDevice* form) {
         }
         move(x, y);
     }
+}
+
+QString ZMDeviceHolder::size_key() const {
+    return QString::fromLatin1(m_device->metaObject()->className());
 }
 
 bool ZMDeviceHolder::run() {
@@ -59,6 +65,8 @@ void ZMDeviceHolder::on_finished() {
     if (m_closed)
         return;
     m_closed = true;
+    if (m_device)
+        zm::save_size(this, size_key());
     if (m_device)
         m_device->close_form();
     // Boxes still open answer "cancelled"; the form's code behind them then finds itself closed.

@@ -39,6 +39,8 @@ class ZMDeviceHolder : public QDialog {
 
   private:
     void on_finished();
+    // Where the holder's size is kept: per form, whatever the language of its title.
+    QString size_key() const;
 
     QHBoxLayout* horizontalLayout;
     QHBoxLayout* zm_device_layout;

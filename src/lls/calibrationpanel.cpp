@@ -1,5 +1,6 @@
 #include "lls/calibrationpanel.h"
 
+#include "common/columnfit.h"
 #include "common/ctfiledialogs.h"
 #include "common/logcategories.h"
 #include "common/prompts.h"
@@ -15,9 +16,9 @@ CalibrationPanel::CalibrationPanel(QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::CalibrationPanel>()) {
     ui->setupUi(this);
     QTableWidget* t = ui->tw_calibration_table;
-    // The reading column as wide as its header and values at any font size; the volume takes the rest.
-    t->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    t->horizontalHeader()->setStretchLastSection(true);
+    // Both columns as wide as their headers and values at any font size, and no horizontal scroll bar
+    // eating into the eight rows below.
+    zm::fit_columns(t);
     // The table is what a technician works on most: room for eight points without scrolling, in rows of
     // the font in use.
     t->setMinimumHeight(t->horizontalHeader()->sizeHint().height() +

@@ -46,6 +46,10 @@ LLSTab::LLSTab(QWidget* parent) : QFrame(parent), ui(std::make_unique<Ui::LLSTab
         const zm::QuietSignalNames quiet(this);
         ui->setupUi(this);
     }
+    // The parameters box has a fixed floor, and Qt lets an explicit minimum override what the layout
+    // inside needs: at larger fonts the two-line buttons and the calibration table were squeezed under
+    // it. The floor stays; what the contents need is added on top.
+    ui->groupBox->setMinimumSize(ui->groupBox->minimumSize().expandedTo(ui->groupBox->minimumSizeHint()));
     fields = {
         {LLS_P_SENSOR_LEN, ui->le_sensor_length, FieldKind::Text},
         {LLS_P_PERIOD_MIN, ui->le_freq_min, FieldKind::Frequency},

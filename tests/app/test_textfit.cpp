@@ -255,16 +255,6 @@ class TextFitHere : public QObject {
         fill_device_table(holder);
         out += look_at(holder);
         holder->close();
-        // Still cut, and why; fixing one turns its expected failure into an unexpected pass.
-        if (qEnvironmentVariableIntValue("QT_FONT_DPI") > 96)
-            QEXPECT_FAIL("", "main window: device buttons squeezed below their text at larger fonts",
-                         Continue);
-        else if (button == "btn_dut_device")
-            QEXPECT_FAIL("", "LLS tab taller than the 600 px offscreen screen: two-line buttons squeezed",
-                         Continue);
-        else if (button == "btn_ble_base_device")
-            QEXPECT_FAIL("", "base station table sizing waits for the peer-table work on that form",
-                         Continue);
         QVERIFY2(out.isEmpty(), qPrintable("\n" + out.join('\n')));
     }
 

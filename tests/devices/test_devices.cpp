@@ -1,4 +1,5 @@
 #include "common/clock.h"
+#include "common/settings.h"
 #include "devices/zmbasedevice.h"
 #include "devices/zmdeviceholder.h"
 #include "devices/zmsession.h"
@@ -85,7 +86,11 @@ class ModbusBusForm : public ZMModbusBaseDevice {
 class DevicesTest : public QObject {
     Q_OBJECT
   private slots:
-    void init() { zm::testing::use_manual_clock(); }
+    void init() {
+        zm::testing::use_manual_clock();
+        // A holder closed by an earlier case saved its form's size; each case starts from the form's own.
+        zm::open_settings("WindowSize")->remove("");
+    }
     void cleanup() { zm::testing::use_real_clock(); }
 
     void send_without_link_logs_why() {
