@@ -72,8 +72,8 @@ ZMBLEDevice::ZMBLEDevice(QWidget* parent)
 
     ui->tw_device_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->tw_device_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    // MAC, name and headers whole at any font size.
-    zm::fit_columns(ui->tw_device_list);
+    // MAC, name and headers whole at any font size, fitted on the tick after rows came.
+    zm::fit_columns_live(ui->tw_device_list);
     init_bridge();
 }
 
@@ -192,6 +192,7 @@ void ZMBLEDevice::show_record(const zm::t_ble_data_rec& rec) {
     if (sort_col >= 0 && sort_col < COLUMN_COUNT)
         t->setItem(r, sort_col, row.cells[sort_col]);
     rows.insert(rec.mac_str, row);
+    columns_dirty = true;
 }
 
 void ZMBLEDevice::write_row(t_row& row, const zm::t_ble_data_rec& rec) {
@@ -233,6 +234,12 @@ void ZMBLEDevice::on_idle_tick() {
     ++tick_counter;
     link.tick();
     refresh_ages();
+    // Measuring the cells costs as much as a hundred reports: on the tick after new devices came, and
+    // every 10 s for values that grew.
+    if (columns_dirty || tick_counter % 20 == 0) {
+        zm::refit_columns(ui->tw_device_list);
+        columns_dirty = false;
+    }
     // Every 50 s: a server that lost its port (or never got it) tries again.
     if (tick_counter % 100 == 0)
         check_server();

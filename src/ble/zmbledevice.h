@@ -135,6 +135,7 @@ class ZMBLEDevice : public ZMBaseDevice, private EzCadRowProvider, private BleLi
     qint64 epoch_base_s = 0;
     qint64 mono_base_ms = 0;
     QTimer repaint_timer;
+    bool columns_dirty = false; // devices were added since the columns were last fitted
     QTimer csv_flush_timer;
     // The local time of the device log lines: the offset from UTC is looked up once a minute, not per line.
     qint64 csv_offset_ms = 0;

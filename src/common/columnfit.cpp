@@ -29,4 +29,37 @@ void fit_columns(QTableView* table) {
     QObject::connect(h, &QHeaderView::sectionResized, table,
                      [table](int, int, int) { table->setMinimumWidth(width_needed(table)); });
 }
+void fit_columns_live(QTableView* table) {
+    QHeaderView* h = table->horizontalHeader();
+    h->setSectionResizeMode(QHeaderView::Interactive);
+    h->setStretchLastSection(true);
+    // The first fit sets every column to what it needs; later ones only widen.
+    table->setProperty("zm_fitted", false);
+    refit_columns(table);
+}
+
+void refit_columns(QTableView* table) {
+    const QAbstractItemView* view = table;
+    QHeaderView* h = table->horizontalHeader();
+    const bool first = !table->property("zm_fitted").toBool();
+    table->setProperty("zm_fitted", true);
+    // The stretched last column takes what is left: the table's minimum keeps room for what it needs.
+    int need = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+    if (!table->verticalHeader()->isHidden())
+        need += table->verticalHeader()->width();
+    for (int c = 0; c < h->count(); ++c) {
+        if (h->isSectionHidden(c))
+            continue;
+        const int want = qMax(h->sectionSizeHint(c), view->sizeHintForColumn(c));
+        if (c + 1 == h->count()) {
+            need += want;
+            break;
+        }
+        if (first || want > h->sectionSize(c))
+            h->resizeSection(c, want);
+        need += h->sectionSize(c);
+    }
+    if (need > table->minimumWidth())
+        table->setMinimumWidth(need);
+}
 } // namespace zm

@@ -5,5 +5,11 @@
 class QTableView;
 
 namespace zm {
+// Small tables: the header keeps every column fitted as cells change.
 void fit_columns(QTableView* table);
+// Large tables fed live (a thousand devices, hundreds of changes a second): measuring the cells on every
+// change would take the whole GUI thread, so the columns are fitted only when refit_columns() is called
+// (a new row, a repaint tick) and only ever grow, so that nothing jumps while values change.
+void fit_columns_live(QTableView* table);
+void refit_columns(QTableView* table);
 } // namespace zm

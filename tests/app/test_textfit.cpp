@@ -3,6 +3,7 @@
 // and name cells) is cut. Scale and font DPI are fixed when QApplication starts, so each setting runs this
 // program again in a child process (TextFitHere) and the parent names what did not fit.
 #include "app/desk_dialogs.h"
+#include "common/columnfit.h"
 #include "common/settings.h"
 #include "lls/zmllsdevice.h"
 #include "support/test_registry.h"
@@ -196,6 +197,8 @@ void fill_device_table(QWidget* form) {
         t->setRowCount(1);
         for (int c = 0; c < t->columnCount() && c < row.size(); ++c)
             t->setItem(0, c, new QTableWidgetItem(row.at(c)));
+        // A live table is fitted on the form's tick after rows came; the row here came by hand.
+        zm::refit_columns(t);
     }
 }
 
