@@ -234,9 +234,9 @@ void ZMBLEDevice::on_idle_tick() {
     ++tick_counter;
     link.tick();
     refresh_ages();
-    // Measuring the cells costs as much as a hundred reports: on the tick after new devices came, and
-    // every 10 s for values that grew.
-    if (columns_dirty || tick_counter % 20 == 0) {
+    // Measuring the cells of a thousand rows takes tens of milliseconds: only on the tick after new
+    // devices came (a reading never needs more room than its column's header gives it).
+    if (columns_dirty) {
         zm::refit_columns(ui->tw_device_list);
         columns_dirty = false;
     }
