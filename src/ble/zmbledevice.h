@@ -7,7 +7,7 @@
 #include "ble/blecommanddialog.h"
 #include "ble/blelinksession.h"
 #include "ble/t_ble_data_rec.h"
-#include "blebase/t_number_item.h"
+#include "common/t_number_item.h"
 #include "devices/zmbasedevice.h"
 #include "laser/ezcadserver.h"
 

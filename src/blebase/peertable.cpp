@@ -1,6 +1,6 @@
 #include "blebase/peertable.h"
 
-#include "blebase/t_number_item.h"
+#include "common/t_number_item.h"
 #include "common/logcategories.h"
 #include "common/prompts.h"
 

@@ -4,6 +4,7 @@
 #include "common/ctfiledialogs.h"
 #include "common/logcategories.h"
 #include "common/prompts.h"
+#include "common/t_number_item.h"
 #include "lls/ctvaluesinputdialog.h"
 #include "ui_calibrationpanel.h"
 
@@ -11,6 +12,13 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QTableWidgetItem>
+#include <algorithm>
+
+namespace {
+// Each row keeps its record number (its place in the sensor's table): sorted by a column, a row's
+// position on screen says nothing about which record it shows.
+constexpr int kRecordRole = Qt::UserRole + 1;
+} // namespace
 
 CalibrationPanel::CalibrationPanel(QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::CalibrationPanel>()) {
@@ -23,6 +31,24 @@ CalibrationPanel::CalibrationPanel(QWidget* parent)
     // the font in use.
     t->setMinimumHeight(t->horizontalHeader()->sizeHint().height() +
                         8 * t->verticalHeader()->defaultSectionSize() + 2 * t->frameWidth());
+    // Sorted by value on a header click, not as rows arrive: a table read again shows the sensor's
+    // order until the technician sorts it.
+    QHeaderView* h = t->horizontalHeader();
+    h->setSectionsClickable(true);
+    connect(h, &QHeaderView::sectionClicked, this, [this, h](int column) {
+        const Qt::SortOrder order = h->isSortIndicatorShown() && h->sortIndicatorSection() == column &&
+                                            h->sortIndicatorOrder() == Qt::AscendingOrder
+                                        ? Qt::DescendingOrder
+                                        : Qt::AscendingOrder;
+        sort_by(column, order);
+    });
+}
+
+void CalibrationPanel::sort_by(int column, Qt::SortOrder order) {
+    QTableWidget* t = ui->tw_calibration_table;
+    t->sortItems(column, order);
+    t->horizontalHeader()->setSortIndicator(column, order);
+    t->horizontalHeader()->setSortIndicatorShown(true);
 }
 
 CalibrationPanel::~CalibrationPanel() = default;
@@ -51,14 +77,29 @@ void CalibrationPanel::clear_rows() {
     // be selected and "deleted".
     ui->tw_calibration_table->clearContents();
     ui->tw_calibration_table->setRowCount(0);
+    ui->tw_calibration_table->horizontalHeader()->setSortIndicatorShown(false);
 }
 
 void CalibrationPanel::append_row(uint16_t reading, uint16_t volume) {
     QTableWidget* t = ui->tw_calibration_table;
     const int row = t->rowCount();
     t->setRowCount(row + 1);
-    t->setItem(row, 0, new QTableWidgetItem(QString::number(reading)));
-    t->setItem(row, 1, new QTableWidgetItem(QString::number(volume)));
+    auto* reading_cell = new zm::t_number_item();
+    reading_cell->set_number(reading);
+    reading_cell->setData(kRecordRole, row);
+    auto* volume_cell = new zm::t_number_item();
+    volume_cell->set_number(volume);
+    t->setItem(row, 0, reading_cell);
+    t->setItem(row, 1, volume_cell);
+}
+
+int CalibrationPanel::record_of_row(int row) const {
+    const QTableWidgetItem* cell = ui->tw_calibration_table->item(row, 0);
+    if (!cell)
+        return -1;
+    bool ok = false;
+    const int record = cell->data(kRecordRole).toInt(&ok);
+    return ok ? record : row; // a row put in by hand (tests) is its own record
 }
 
 int CalibrationPanel::row_count() const {
@@ -70,15 +111,22 @@ QTableWidget* CalibrationPanel::table() const {
 }
 
 QVector<t_ct_row> CalibrationPanel::shown_rows() const {
-    QVector<t_ct_row> rows;
+    // In record order, however the table is sorted on screen.
+    QVector<std::pair<int, t_ct_row>> numbered;
     const QTableWidget* t = ui->tw_calibration_table;
     for (int r = 0; r < t->rowCount(); ++r) {
         const QTableWidgetItem* reading = t->item(r, 0);
         const QTableWidgetItem* volume = t->item(r, 1);
         if (reading && volume)
-            rows.append({static_cast<uint16_t>(reading->text().toUInt()),
-                         static_cast<uint16_t>(volume->text().toUInt())});
+            numbered.append({record_of_row(r),
+                             {static_cast<uint16_t>(reading->text().toUInt()),
+                              static_cast<uint16_t>(volume->text().toUInt())}});
     }
+    std::stable_sort(numbered.begin(), numbered.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QVector<t_ct_row> rows;
+    for (const auto& n : numbered)
+        rows.append(n.second);
     return rows;
 }
 
@@ -126,9 +174,11 @@ void CalibrationPanel::on_btn_ct_remove_record_clicked() {
     const QModelIndexList selected = ui->tw_calibration_table->selectionModel()->selectedRows();
     if (selected.isEmpty())
         return;
-    const int row = selected.first().row();
-    // The point the technician is asked about, by number and values: a table read again while the question
-    // is open may hold another point under that number.
+    const int row = record_of_row(selected.first().row());
+    if (row < 0)
+        return;
+    // The point the technician is asked about, by record number and values: a table read again while the
+    // question is open may hold another point under that number.
     const QVector<t_ct_row> before = shown_rows();
     const QPointer<CalibrationPanel> self(this);
     const auto answer = zm::prompts().question(this, tr("Удаление записи калибровочной таблицы"),

@@ -45,14 +45,19 @@ class CalibrationPanel : public QWidget {
     void append_row(uint16_t reading, uint16_t volume);
     int row_count() const;
     // The rows shown, in order.
+    // The rows shown, in record order whatever the sorting on screen.
     QVector<t_ct_row> shown_rows() const;
+    // The record number a row on screen shows (-1 for no row).
+    int record_of_row(int row) const;
+    // Sorts the rows on screen by a column's values; the records keep their numbers.
+    void sort_by(int column, Qt::SortOrder order);
     QTableWidget* table() const;
 
   signals:
     // A point the technician entered.
     void add_requested(int value, int volume);
-    // The row the technician confirmed removing; sent only if it still held the same point once the
-    // question was answered.
+    // The record the technician confirmed removing (its number in the sensor's table, whatever row it
+    // showed in); sent only if it still held the same point once the question was answered.
     void remove_requested(int row);
     // The table changed while the removal question was open: nothing was asked for.
     void remove_dropped(int row);

@@ -4,6 +4,7 @@
 #include "support/test_registry.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -239,6 +240,51 @@ class CalibrationPanelTest : public QObject {
     }
 
     // Without a table known to the form nothing is asked at all.
+    // Sorted by a header click, the rows follow the numbers (not their text: 2000 after 300); whatever
+    // the order on screen, a removal names the record the row shows and the table reads back in record
+    // order.
+    void sorted_by_value_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("clicks"); // 1: ascending, 2: descending
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("removed"); // selecting the first row on screen
+        QTest::newRow("reading, ascending") << 0 << 1 << "40 300 2000"
+                                            << "remove:2";
+        QTest::newRow("reading, descending") << 0 << 2 << "2000 300 40"
+                                             << "remove:0";
+        QTest::newRow("volume, ascending") << 1 << 1 << "300 2000 40"
+                                           << "remove:1";
+        QTest::newRow("volume, descending") << 1 << 2 << "40 2000 300"
+                                            << "remove:2";
+    }
+    void sorted_by_value() {
+        QFETCH(int, column);
+        QFETCH(int, clicks);
+        QFETCH(QString, shown);
+        QFETCH(QString, removed);
+        zmtest::ScriptedPrompts prompts;
+        prompts.answers << QMessageBox::Yes;
+        CalibrationPanel p;
+        Asked asked(&p);
+        fill(p, {{2000, 50}, {300, 5}, {40, 100}});
+        auto* t = p.findChild<QTableWidget*>("tw_calibration_table");
+        for (int i = 0; i < clicks; ++i)
+            emit t->horizontalHeader()->sectionClicked(column);
+        QStringList readings;
+        for (int r = 0; r < t->rowCount(); ++r)
+            readings << t->item(r, 0)->text();
+        QCOMPARE(readings.join(' '), shown);
+        QCOMPARE(p.shown_rows().size(), 3);
+        QCOMPARE(p.shown_rows().first().reading, uint16_t(2000)); // record order kept
+        t->selectRow(0);
+        click(p, "btn_ct_remove_record");
+        QCOMPARE(asked.said, QStringList{removed});
+        // A table read again shows the sensor's order until it is sorted again.
+        fill(p, {{2000, 50}, {300, 5}});
+        QCOMPARE(t->item(0, 0)->text(), QString("2000"));
+        QVERIFY(!t->horizontalHeader()->isSortIndicatorShown());
+    }
+
     void import_and_export_need_a_known_table() {
         zmtest::ScriptedPrompts prompts;
         CalibrationPanel p;

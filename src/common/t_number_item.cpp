@@ -1,4 +1,4 @@
-#include "blebase/t_number_item.h"
+#include "common/t_number_item.h"
 
 namespace zm {
 void t_number_item::set_number(double value, const QString& text) {
