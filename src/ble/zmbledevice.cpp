@@ -50,8 +50,7 @@ ZMBLEDevice::ZMBLEDevice(QWidget* parent)
     csv_flush_timer.setSingleShot(true);
     csv_flush_timer.setInterval(CSV_FLUSH_MS);
     connect(&csv_flush_timer, &QTimer::timeout, this, [] { zm::t_ble_csv_logs::shared().flush(); });
-    data_lines = new zm::LineList(ui->lv_ble_data, DATA_LINES_MAX, zm::LineList::Order::NewestFirst,
-                                  QStringLiteral("BLE report list"));
+    data_lines = new zm::LineList(ui->lv_ble_data, DATA_LINES_MAX, QStringLiteral("BLE report list"));
 
     // The device reports share the link's packet type and fill this form's list, so the records come
     // here first and the link gets each of them after the list did.
@@ -132,14 +131,8 @@ void ZMBLEDevice::add_data_line(const QString& line) {
 
 void ZMBLEDevice::write_csv(const zm::t_ble_data_rec& rec) {
     // The name came over the radio: log_file_name() keeps it to a plain file name in the logs' folder.
-    // The local time from the UTC clock and an offset looked up at the turn of a minute (time zones change
-    // theirs on whole minutes): asking the C library for the local time read the time zone file per line.
-    const qint64 utc = QDateTime::currentMSecsSinceEpoch();
-    if (utc >= csv_next_lookup_ms) {
-        csv_offset_ms = qint64(QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc()) * 1000;
-        csv_next_lookup_ms = (utc / 60000 + 1) * 60000;
-    }
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(utc + csv_offset_ms, Qt::UTC);
+    // The local time is shown as a UTC time of the same reading: no time zone lookup per line.
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(zm::local_epoch_ms(), Qt::UTC);
     zm::t_ble_csv_logs::shared().append(rec.log_file_name(), rec.csv_line(local));
     if (!csv_flush_timer.isActive())
         csv_flush_timer.start();

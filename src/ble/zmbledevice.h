@@ -137,9 +137,6 @@ class ZMBLEDevice : public ZMBaseDevice, private EzCadRowProvider, private BleLi
     QTimer repaint_timer;
     bool columns_dirty = false; // devices were added since the columns were last fitted
     QTimer csv_flush_timer;
-    // The local time of the device log lines: the offset from UTC is looked up once a minute, not per line.
-    qint64 csv_offset_ms = 0;
-    qint64 csv_next_lookup_ms = 0;
 
     // The laser-marking bridge. One EzCad at a time, and only from this machine.
     EzCadServer* ezcad = nullptr;

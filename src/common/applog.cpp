@@ -1,4 +1,6 @@
 #include "common/applog.h"
+
+#include "common/clock.h"
 #include "common/logcategories.h"
 
 #include <QDateTime>
@@ -124,20 +126,12 @@ QString debug_log_line(QtMsgType type, const QString& time_text, const QString& 
 }
 
 namespace {
-// "hh:mm:ss.zzz" of the local time into `out` (12 characters, no terminator). The offset from UTC is looked
-// up at most once a minute, at the turn of a UTC minute (time zones change their offset on whole minutes):
-// asking the C library for the local time on every line made it read the time zone file each time, the
-// largest cost of a line. Digits by hand: snprintf cost more than the rest of the line.
+// "hh:mm:ss.zzz" of the local time into `out` (12 characters, no terminator). Digits by hand: snprintf
+// cost more than the rest of the line.
 void local_time_chars(char* out) {
-    static qint64 offset_ms = 0;
-    static qint64 next_lookup = 0;
-    const qint64 utc = QDateTime::currentMSecsSinceEpoch();
-    if (utc >= next_lookup) {
-        offset_ms = qint64(QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc()) * 1000;
-        next_lookup = (utc / 60000 + 1) * 60000;
-    }
+    const qint64 local = local_epoch_ms();
     constexpr qint64 kDay = 24 * 3600 * 1000;
-    const int ms = int(((utc + offset_ms) % kDay + kDay) % kDay);
+    const int ms = int((local % kDay + kDay) % kDay);
     const auto two = [](char* at, int v) {
         at[0] = char('0' + v / 10);
         at[1] = char('0' + v % 10);

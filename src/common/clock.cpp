@@ -1,5 +1,6 @@
 #include "common/clock.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
@@ -23,6 +24,18 @@ qint64 real_now() {
 
 qint64 now_ms() {
     return g_manual.load() ? g_manual_now.load() : real_now();
+}
+
+qint64 local_epoch_ms() {
+    static std::atomic<qint64> offset_ms{0};
+    static std::atomic<qint64> next_lookup{0};
+    const qint64 utc = QDateTime::currentMSecsSinceEpoch();
+    if (utc >= next_lookup.load()) {
+        // Two threads may both look it up at the turn: they find the same offset.
+        offset_ms = qint64(QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc()) * 1000;
+        next_lookup = (utc / 60000 + 1) * 60000;
+    }
+    return utc + offset_ms.load();
 }
 
 void delay_ms(int ms) {

@@ -7,6 +7,12 @@
 namespace zm {
 qint64 now_ms();
 
+// Now as milliseconds since the epoch in local time (UTC plus the zone's offset). The offset is looked up
+// once a minute, at the turn of a UTC minute (zones change it on whole minutes): asking the C library for
+// the local time reads the time zone file each time, which cost more than a log line or a CSV line itself.
+// Safe from any thread.
+qint64 local_epoch_ms();
+
 // Blocking wait used by firmware transfers that pace the device; tests record the waits instead.
 void delay_ms(int ms);
 
