@@ -11,8 +11,7 @@
 ZMCANDevice::ZMCANDevice(QWidget* parent)
     : ZMBaseDevice(parent), ui(std::make_unique<Ui::ZMCANDeviceForm>()) {
     ui->setupUi(this);
-    lines = new zm::LineList(ui->lv_can_data, LINES_MAX, zm::LineList::Order::NewestFirst,
-                             QStringLiteral("CAN frame list"));
+    lines = new zm::LineList(ui->lv_can_data, LINES_MAX, QStringLiteral("CAN frame list"));
     ui->lbl_unanswered->hide();
 }
 

@@ -27,8 +27,7 @@ BLECommandDialog::BLECommandDialog(QWidget* parent)
         const zm::QuietSignalNames quiet(this);
         ui->setupUi(this);
     }
-    log_lines = new zm::LineList(ui->lw_log, LOG_LINES_MAX, zm::LineList::Order::NewestFirst,
-                                 QStringLiteral("BLE dialog log"));
+    log_lines = new zm::LineList(ui->lw_log, LOG_LINES_MAX, QStringLiteral("BLE dialog log"));
     CalibrationPanel* ct = ui->w_calibration;
     ct->set_import_rows_max(t_calibration_csv::BLE_ROWS_MAX);
     // The table shown can be saved to a file whatever the device is doing.

@@ -1,7 +1,7 @@
 #pragma once
-// A list widget fed by outside traffic (bus frames, radio reports, device replies): it keeps only its
-// newest lines, says once in the debug log when it starts dropping the oldest, and holds its repaints
-// to one per interval however fast lines arrive.
+// A list widget fed by outside traffic (bus frames, radio reports, device replies), newest line first: it
+// keeps only its newest lines, says once in the debug log when it starts dropping the oldest, escapes
+// what it shows, and holds its repaints to one per interval however fast lines arrive.
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -14,23 +14,20 @@ class LineList : public QObject {
   public:
     static constexpr int REPAINT_MS = 50; // at most 20 repaints a second
 
-    enum class Order { NewestFirst, NewestLast };
-
     // `name` says which list in the log line.
-    LineList(QListWidget* list, int cap, Order order, const QString& name);
+    LineList(QListWidget* list, int cap, const QString& name);
 
     void add(const QString& line);
+    // Empty again, as for a new device: the next cap reached is said again.
     void clear();
-    int dropped() const { return m_dropped; }
 
   private:
     void hold_repaints();
 
     QListWidget* m_list;
     int m_cap;
-    Order m_order;
     QString m_name;
-    int m_dropped = 0;
+    bool m_dropping = false;
     QTimer m_repaint;
 };
 } // namespace zm
