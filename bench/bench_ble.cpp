@@ -215,14 +215,9 @@ void measure_ticks(QApplication& app, TimedForm* form, int column, const char* w
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
-    zm::install_debug_log();
-    bench::ModelessPrompts prompts;
-    const int seconds =
-        qEnvironmentVariableIsSet("BENCH_SECONDS") ? qEnvironmentVariableIntValue("BENCH_SECONDS") : 20;
+    bench::Run run(argc, argv);
+    QApplication& app = run.app;
+    const int seconds = bench::Run::seconds(20);
     const long stream_total = 500L * seconds;
 
     auto port_owner = std::make_unique<BenchPort>();

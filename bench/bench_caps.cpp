@@ -77,12 +77,8 @@ zm::t_ble_cfg_data_struct ble_report(QRandomGenerator& rnd, long n) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
-    zm::install_debug_log();
-    bench::ModelessPrompts prompts;
+    bench::Run run(argc, argv);
+    QApplication& app = run.app;
     figure("rss_start_kib", rss_kib());
 
     {

@@ -208,12 +208,8 @@ double measure_stream(QApplication& app, int seconds, bool with_form) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
-    zm::install_debug_log();
-    bench::ModelessPrompts prompts;
+    bench::Run run(argc, argv);
+    QApplication& app = run.app;
 
     std::printf("loading one simulated sensor, click to all %d parameters shown:\n", zm::LLS_PARAM_COUNT);
     std::vector<double> loads;
@@ -224,8 +220,7 @@ int main(int argc, char** argv) {
     std::sort(loads.begin(), loads.end());
     std::printf("lls_load_ms=%.0f\n", loads[loads.size() / 2]);
 
-    const int seconds =
-        qEnvironmentVariableIsSet("BENCH_SECONDS") ? qEnvironmentVariableIntValue("BENCH_SECONDS") : 20;
+    const int seconds = bench::Run::seconds(20);
     const double link = measure_stream(app, seconds, false);
     const double with_form = measure_stream(app, seconds, true);
     std::printf("lls_form_share_pct=%.1f\n", with_form - link);

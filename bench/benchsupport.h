@@ -1,10 +1,14 @@
 #pragma once
 // What every benchmark needs: prompts that never block, the process's CPU clock, a real event loop for a
 // while, and a probe of the event loop's lateness.
+#include "common/applog.h"
 #include "common/prompts.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QEventLoop>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -37,6 +41,29 @@ class ModelessPrompts : public zm::Prompts {
     }
     QString get_open_file_name(QWidget*, const QString&, const QString&, const QString&) override {
         return {};
+    }
+};
+
+// How every benchmark runs the tool: offscreen, in a fresh working directory (debug.log, the INI and the
+// CSV logs land there), with the real debug log and prompts that never block.
+class Run {
+    struct Offscreen {
+        Offscreen() { qputenv("QT_QPA_PLATFORM", "offscreen"); }
+    } offscreen; // before the application is made
+
+  public:
+    QApplication app;
+    QTemporaryDir dir;
+    ModelessPrompts prompts;
+
+    Run(int& argc, char** argv) : app(argc, argv) {
+        QDir::setCurrent(dir.path());
+        zm::install_debug_log();
+    }
+    // BENCH_SECONDS, or `otherwise`.
+    static int seconds(int otherwise) {
+        return qEnvironmentVariableIsSet("BENCH_SECONDS") ? qEnvironmentVariableIntValue("BENCH_SECONDS")
+                                                          : otherwise;
     }
 };
 
