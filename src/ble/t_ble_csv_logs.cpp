@@ -3,6 +3,8 @@
 
 #include <QDebug>
 #include <QDir>
+#include <algorithm>
+#include <sys/resource.h>
 
 namespace zm {
 const char* const t_ble_csv_logs::DEFAULT_DIR = "ble-logs";
@@ -15,8 +17,26 @@ t_ble_csv_logs::~t_ble_csv_logs() {
 }
 
 t_ble_csv_logs& t_ble_csv_logs::shared() {
-    static t_ble_csv_logs logs;
+    static t_ble_csv_logs logs(QString::fromLatin1(DEFAULT_DIR), FILE_CAP, NEW_FILES_MAX,
+                               open_files_budget());
     return logs;
+}
+
+int t_ble_csv_logs::open_files_budget() {
+    // The tool waits with poll(), never select(): descriptors past 1024 are safe to use.
+    constexpr rlim_t wanted = 4096;
+    constexpr long reserve = 256; // the adapter, sockets, the other logs, Qt's own
+    rlimit rl{};
+    if (getrlimit(RLIMIT_NOFILE, &rl) != 0)
+        return OPEN_FILES_MAX;
+    if (rl.rlim_cur < wanted && rl.rlim_cur < rl.rlim_max) {
+        rlimit raised = rl;
+        raised.rlim_cur = std::min(rl.rlim_max, wanted);
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            rl = raised;
+    }
+    const long limit = long(std::min(rl.rlim_cur, wanted));
+    return int(std::clamp((limit - reserve) / 2, long(OPEN_FILES_MAX), long(OPEN_FILES_BUDGET_MAX)));
 }
 
 QString t_ble_csv_logs::path_of(const QString& file_name) const {

@@ -19,8 +19,10 @@ class t_ble_csv_logs {
   public:
     static constexpr qint64 FILE_CAP = 5 * 1024 * 1024;
     static constexpr int NEW_FILES_MAX = 2000;
-    // Files kept open between batches, the least recently written closed first.
+    // Files kept open between batches, the least recently written closed first: at least OPEN_FILES_MAX,
+    // and for the form's shared logs as many as open_files_budget() allows.
     static constexpr int OPEN_FILES_MAX = 64;
+    static constexpr int OPEN_FILES_BUDGET_MAX = 1024;
     // Gathered bytes that are written at once without waiting for the next flush().
     static constexpr int PENDING_MAX = 256 * 1024;
     static const char* const DEFAULT_DIR; // "ble-logs", in the working directory
@@ -33,6 +35,11 @@ class t_ble_csv_logs {
 
     // The logs of this run: the new-file count holds for the whole run, however often the form is opened.
     static t_ble_csv_logs& shared();
+    // How many files the shared logs keep open. A depot's thousand devices reporting in turn through a
+    // small set of open files would open and close a file for every line: the process's descriptor limit
+    // is raised towards its hard limit, and half of it above a reserve for everything else is used,
+    // between OPEN_FILES_MAX and OPEN_FILES_BUDGET_MAX.
+    static int open_files_budget();
 
     // Takes `line` and a line end for the file `file_name` (a plain name, no path) in the folder, made when
     // needed. False when the line will not be written: the file could not be opened, or it would be a new

@@ -7,6 +7,7 @@
 #include "ble/blecommanddialog.h"
 #include "ble/blelinksession.h"
 #include "ble/t_ble_data_rec.h"
+#include "common/linelist.h"
 #include "common/t_number_item.h"
 #include "devices/zmbasedevice.h"
 #include "laser/ezcadserver.h"
@@ -49,8 +50,9 @@ class ZMBLEDevice : public ZMBaseDevice, private EzCadRowProvider, private BleLi
     // a device per address. When full, the device heard least recently makes room for a new one.
     static constexpr int DEVICES_MAX = 2000;
     // The table is repainted at most this often while reports pour in: painting a row per report would
-    // take more than the reports themselves.
-    static constexpr int REPAINT_MS = 50;
+    // take more than the reports themselves, and even twenty whole repaints of a thousand sorted rows a
+    // second cost more than handling 500 reports. Five a second still reads as live.
+    static constexpr int REPAINT_MS = zm::LineList::REPAINT_MS;
     // Device log lines are gathered and written at most this long after they came.
     static constexpr int CSV_FLUSH_MS = 500;
 

@@ -1,11 +1,55 @@
 #include "common/columnfit.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
 
 namespace zm {
 namespace {
+// A header that measures its texts only when they, the font or the style change. The table asks for the
+// header's size on every layout, and a live table re-sorted by a changing column lays itself out after
+// every change: hundreds of times a second, each one shaping every header text again.
+class MeasuredOnceHeader : public QHeaderView {
+  public:
+    explicit MeasuredOnceHeader(QHeaderView* old) : QHeaderView(old->orientation(), old->parentWidget()) {
+        setSectionsClickable(old->sectionsClickable());
+        setHighlightSections(old->highlightSections());
+        setSortIndicatorShown(old->isSortIndicatorShown());
+        setSortIndicator(old->sortIndicatorSection(), old->sortIndicatorOrder());
+        setStretchLastSection(old->stretchLastSection());
+        setDefaultAlignment(old->defaultAlignment());
+        setMinimumSectionSize(old->minimumSectionSize());
+        setDefaultSectionSize(old->defaultSectionSize());
+        connect(this, &QHeaderView::sectionCountChanged, this, [this] { m_hint = QSize(); });
+        connect(this, &QHeaderView::sortIndicatorChanged, this, [this] { m_hint = QSize(); });
+    }
+    QSize sizeHint() const override {
+        if (!m_hint.isValid())
+            m_hint = QHeaderView::sizeHint();
+        return m_hint;
+    }
+
+    void setModel(QAbstractItemModel* model) override {
+        if (this->model())
+            disconnect(this->model(), &QAbstractItemModel::headerDataChanged, this, nullptr);
+        QHeaderView::setModel(model);
+        if (model)
+            connect(model, &QAbstractItemModel::headerDataChanged, this, [this] { m_hint = QSize(); });
+        m_hint = QSize();
+    }
+
+  protected:
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+            m_hint = QSize();
+        QHeaderView::changeEvent(e);
+    }
+
+  private:
+    mutable QSize m_hint;
+};
+
 int width_needed(QTableView* t) {
     const QAbstractItemView* view = t; // where the cells' width hint is public
     const QHeaderView* h = t->horizontalHeader();
@@ -30,6 +74,7 @@ void fit_columns(QTableView* table) {
                      [table](int, int, int) { table->setMinimumWidth(width_needed(table)); });
 }
 void fit_columns_live(QTableView* table) {
+    table->setHorizontalHeader(new MeasuredOnceHeader(table->horizontalHeader()));
     QHeaderView* h = table->horizontalHeader();
     h->setSectionResizeMode(QHeaderView::Interactive);
     h->setStretchLastSection(true);

@@ -12,7 +12,7 @@ namespace zm {
 class LineList : public QObject {
     Q_OBJECT
   public:
-    static constexpr int REPAINT_MS = 50; // at most 20 repaints a second
+    static constexpr int REPAINT_MS = 200; // at most 5 repaints a second
 
     // `name` says which list in the log line.
     LineList(QListWidget* list, int cap, const QString& name);

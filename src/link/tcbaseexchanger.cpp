@@ -140,6 +140,8 @@ tcBaseExchanger::Pass tcBaseExchanger::loop_pass() {
         return Pass::Busy;
     // A pass that read something goes straight back to the (blocking) read; only an empty one sleeps.
     const Pass quiet = m_bGotReport ? Pass::Busy : Pass::Idle;
+    if (!m_bGotReport)
+        deliverHeld();
 
     QString error;
     bool ready = false;
@@ -172,6 +174,7 @@ void tcBaseExchanger::run() {
     for (;;) {
         switch (loop_pass()) {
         case Pass::Exit:
+            deliverHeld();
             return;
         case Pass::LinkClosed: {
             // Interruptible, so that a stop request does not wait out the second.

@@ -1,5 +1,6 @@
 #include "link/tchidexchanger.h"
 
+#include "common/clock.h"
 #include "common/logcategories.h"
 #include "link/adapterpacket.h"
 
@@ -105,7 +106,40 @@ int tcHIDExchanger::writeReport(const uint8_t* report) {
     // A lent port carries the borrower's reports only.
     if (!m_port->is_open() || m_bClosePending || m_bLent)
         return -1;
+    m_lastSend = zm::now_ms();
     return m_port->write(report, HID_REPORT_SIZE);
+}
+
+void tcHIDExchanger::deliverPacket(QByteArray packet) {
+    const qint64 now = zm::now_ms();
+    const bool awaited = now - m_lastSend <= REPLY_WINDOW_MS;
+    if (m_held.isEmpty() && (awaited || now - m_lastDelivery >= HOLD_MS)) {
+        m_lastDelivery = now;
+        emit SensorData(packet);
+        return;
+    }
+    if (m_held.isEmpty())
+        m_heldSince = now;
+    m_held.append(std::move(packet));
+    if (awaited || now - m_heldSince >= HOLD_MS)
+        deliverHeld();
+}
+
+void tcHIDExchanger::deliverHeld() {
+    if (m_held.isEmpty())
+        return;
+    m_lastDelivery = zm::now_ms();
+    // Emitted one by one, back to back: the GUI thread takes them all in one wake-up.
+    const QVector<QByteArray> held = std::move(m_held);
+    m_held.clear();
+    for (const QByteArray& p : held)
+        emit SensorData(p);
+}
+
+int tcHIDExchanger::holdRemainingMs() const {
+    if (m_held.isEmpty())
+        return -1;
+    return static_cast<int>(qBound<qint64>(0, m_heldSince + HOLD_MS - zm::now_ms(), HOLD_MS));
 }
 
 void tcHIDExchanger::SendCommand(QString strCommand, int iTimeout) {
@@ -137,7 +171,10 @@ QString tcHIDExchanger::readIncoming() {
             return QString();
         m_bReading = true;
     }
-    const int timeout = static_cast<int>(qMax<qint64>(kMinReadMs, msUntilDeadline()));
+    int timeout = static_cast<int>(qMax<qint64>(kMinReadMs, msUntilDeadline()));
+    const int held_left = holdRemainingMs();
+    if (held_left >= 0)
+        timeout = qMin(timeout, held_left);
     const int n = m_port->read(buf, sizeof(buf), timeout);
     bool closeNow;
     {
@@ -150,15 +187,19 @@ QString tcHIDExchanger::readIncoming() {
         }
     }
     if (closeNow) {
+        deliverHeld();
         emit DisconnectResult();
         return QString();
     }
     if (n < 0) {
+        deliverHeld();
         Disconnect();
         return QString();
     }
-    if (n == 0)
+    if (n == 0) {
+        deliverHeld();
         return QString();
+    }
     m_bGotReport = true;
     switch (buf[0]) {
     case zm::HID_REPORT_DEBUG:
@@ -166,9 +207,11 @@ QString tcHIDExchanger::readIncoming() {
         return QString();
     case zm::HID_REPORT_PACKET:
         // A short report leaves zeros at its end: the packet is always 63 bytes.
-        emit SensorData(QByteArray(reinterpret_cast<const char*>(buf + 1), zm::PACKET_SIZE));
+        deliverPacket(QByteArray(reinterpret_cast<const char*>(buf + 1), zm::PACKET_SIZE));
         return QString();
     case zm::HID_REPORT_TEXT:
+        // A text reply must not overtake the packets that came before it.
+        deliverHeld();
         return zm::report_text(buf, n);
     default:
         return QString();

@@ -3,6 +3,9 @@
 #include "link/hidport.h"
 #include "link/tcbaseexchanger.h"
 
+#include <QByteArray>
+#include <QVector>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -25,11 +28,21 @@ class tcHIDExchanger : public tcBaseExchanger {
     bool lendPort(const std::function<void(zm::HidPort*)>& use);
     bool isPortLent() const;
 
+    // Packets that stream in unasked (radio reports, a bus another master polls) are handed on in small
+    // batches: each one on its own would wake the GUI thread, and lay out and sort its tables, up to a
+    // thousand times a second. A packet goes on at once when the link was quiet for HOLD_MS or the tool
+    // sent something in the last REPLY_WINDOW_MS (a reply, or the several packets of one, that someone
+    // waits for); otherwise it is held at most HOLD_MS, and everything held goes on as soon as a read
+    // finds nothing more.
+    static constexpr int HOLD_MS = 10;
+    static constexpr int REPLY_WINDOW_MS = 50;
+
   protected:
     bool hasIncoming() override { return true; }
     QString readIncoming() override;
     void innerSendCommand(QString strCommand) override;
     void workerKilled() override;
+    void deliverHeld() override;
 
   public slots:
     void Disconnect() override;
@@ -41,6 +54,18 @@ class tcHIDExchanger : public tcBaseExchanger {
     // Closes the handle now, or hands the close to the worker when it is inside a read.
     void closeDevice();
     int writeReport(const uint8_t* report);
+    void deliverPacket(QByteArray packet);
+    // Milliseconds the read may wait before what is held must go on (-1: nothing held).
+    int holdRemainingMs() const;
+
+    // Times on the tool's clock (zm::now_ms), long ago at first. Worker side (or whoever runs the passes):
+    // the packets held back, when the first of them came, when packets last went on.
+    static constexpr qint64 kLongAgo = -(qint64(1) << 40);
+    QVector<QByteArray> m_held;
+    qint64 m_heldSince = kLongAgo;
+    qint64 m_lastDelivery = kLongAgo;
+    // When the tool last wrote to the adapter; written by the sending thread.
+    std::atomic<qint64> m_lastSend{kLongAgo};
 
     std::unique_ptr<zm::HidPort> m_port;
     // Guards the handle's life: the worker marks its reads, and a close requested meanwhile is left

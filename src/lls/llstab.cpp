@@ -67,11 +67,14 @@ LLSTab::LLSTab(QWidget* parent) : QFrame(parent), ui(std::make_unique<Ui::LLSTab
     live_timer.setObjectName(QStringLiteral("live_timer"));
     live_timer.setSingleShot(true);
     connect(&live_timer, &QTimer::timeout, this, &LLSTab::show_live_now);
-    // Fixed-size value labels: a new value repaints the label alone instead of laying out the whole tab.
-    for (QLabel* l : {ui->lbl_t, ui->lbl_n, ui->lbl_f_cur})
+    // Fixed-size, opaque value labels: a new value repaints the label alone, instead of laying out the
+    // whole tab or repainting the group and the tab page behind a transparent label.
+    for (QLabel* l : {ui->lbl_t, ui->lbl_n, ui->lbl_f_cur}) {
         l->setFixedSize(
             std::max(l->sizeHint().width(), l->fontMetrics().horizontalAdvance(QStringLiteral("-0000000"))),
             l->sizeHint().height());
+        l->setAutoFillBackground(true);
+    }
     CalibrationPanel* ct = ui->w_calibration;
     ct->table()->horizontalHeader()->setMinimumSectionSize(25);
     ct->set_empty_state(tr("Датчик не откалиброван на пустой"));

@@ -306,6 +306,34 @@ class TextFitTest : public QObject {
                  qPrintable("\n" + failures.join('\n')));
     }
 };
+// A live table's header is measured once and then only when what it shows changes: a text, the sort
+// indicator, the font. A header measured once for good would cut a longer or taller text given later.
+class LiveHeaderTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void header_follows_what_it_shows() {
+        QTableWidget t(3, 2);
+        t.setHorizontalHeaderLabels({"MAC", "RSSI"});
+        t.setSortingEnabled(true);
+        t.horizontalHeader()->setSortIndicatorShown(true);
+        zm::fit_columns_live(&t);
+        QVERIFY(t.isSortingEnabled());
+        QVERIFY(t.horizontalHeader()->isSortIndicatorShown());
+        const int one_line = t.horizontalHeader()->sizeHint().height();
+        t.horizontalHeaderItem(1)->setText("RSSI\nдБм");
+        const int two_lines = t.horizontalHeader()->sizeHint().height();
+        QVERIFY2(two_lines > one_line, qPrintable(QString("%1 -> %2").arg(one_line).arg(two_lines)));
+        QFont big = t.font();
+        big.setPointSizeF(big.pointSizeF() * 2);
+        t.setFont(big);
+        QVERIFY(t.horizontalHeader()->sizeHint().height() > two_lines);
+        const int wide = t.horizontalHeader()->sizeHint().width();
+        t.horizontalHeaderItem(0)->setText("MAC address of the device heard");
+        QVERIFY(t.horizontalHeader()->sizeHint().width() > wide);
+    }
+};
+
 ZM_TEST(TextFitHere)
 ZM_TEST(TextFitTest)
+ZM_TEST(LiveHeaderTest)
 #include "test_textfit.moc"

@@ -1,4 +1,5 @@
 #include "common/clock.h"
+#include "link/adapterpacket.h"
 #include "link/tchidexchanger.h"
 #include "support/log_capture.h"
 #include "support/simulated_adapter.h"
@@ -154,6 +155,52 @@ class ExchangerTest : public QObject {
         sim->push_text(6, "+RESP:TVER,1");
         pass();
         QVERIFY(log->events.contains("Ready"));
+    }
+
+    // Packets that stream in unasked go on in batches, in order, none lost: the first after a quiet
+    // spell at once, the rest held until HOLD_MS passed, a read finds nothing, a text reply comes, or the
+    // tool sends something (a reply is awaited then, and goes on at once).
+    void streamed_packets_go_on_in_batches() {
+        zm::testing::advance_clock(1000);
+        QStringList got; // packets by their first byte, and the text replies, in the order handed on
+        connect(ex, &tcBaseExchanger::SensorData, this, [&](QByteArray p) { got << QString::number(p[0]); });
+        connect(ex, &tcBaseExchanger::Receive, this, [&](QString s) { got << s; });
+        auto read_packet = [&](int id) {
+            sim->push_packet(packet_bytes({id, 0, 0, 0, 1, 0}));
+            QCOMPARE(ex->loop_pass(), Pass::Busy);
+        };
+        const int hold = tcHIDExchanger::HOLD_MS;
+        read_packet(1);
+        QCOMPARE(got, QStringList{"1"}); // the link was quiet
+        read_packet(2);
+        read_packet(3);
+        QCOMPARE(got, QStringList{"1"}); // streaming: held
+        zm::testing::advance_clock(hold - 1);
+        read_packet(4);
+        QCOMPARE(got.size(), 1);
+        zm::testing::advance_clock(1);
+        read_packet(5); // the first held came HOLD_MS ago
+        QCOMPARE(got, (QStringList{"1", "2", "3", "4", "5"}));
+        read_packet(6);
+        QCOMPARE(got.size(), 5);
+        QCOMPARE(ex->loop_pass(), Pass::Idle); // nothing more to read: what is held goes on
+        QCOMPARE(got.last(), QString("6"));
+
+        // A text reply does not overtake the packets before it.
+        ex->SendCommand("AT+TVER=?", 1000);
+        zm::testing::advance_clock(tcHIDExchanger::REPLY_WINDOW_MS + 1);
+        read_packet(7);
+        read_packet(8);
+        sim->push_text(6, "+RESP:TVER,1");
+        pass();
+        QCOMPARE(got.mid(6), (QStringList{"7", "8", "+RESP:TVER,1"}));
+
+        // Right after the tool sent something, packets go on at once however fast they come.
+        uint8_t req[zm::PACKET_SIZE] = {};
+        QVERIFY(ex->SendRaw(zm::PKT_RS485_TX, req, 1) > 0);
+        read_packet(9);
+        read_packet(10);
+        QCOMPARE(got.mid(9), (QStringList{"9", "10"}));
     }
 
     void close_sequence() {
