@@ -7,8 +7,8 @@
 #include "lls/llstab.h"
 #include "lls/zmllsdevice.h"
 #include "simlib/llssimsensor.h"
+#include "simlib/simulated_adapter.h"
 #include "support/scripted_prompts.h"
-#include "support/simulated_adapter.h"
 #include "support/test_registry.h"
 #include "support/window_rig.h"
 
@@ -19,6 +19,7 @@
 #include <memory>
 
 using namespace zmtest;
+using namespace zmsim;
 
 namespace {
 constexpr int kReplyChunk = 20; // the adapter hands long replies over in pieces

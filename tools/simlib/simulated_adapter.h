@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-namespace zmtest {
+namespace zmsim {
 using Report = std::vector<uint8_t>;
 
 struct SimAdapterState {
@@ -70,4 +70,4 @@ class SimControl {
 };
 
 QByteArray packet_bytes(std::initializer_list<int> bytes);
-} // namespace zmtest
+} // namespace zmsim

@@ -1,9 +1,9 @@
-#include "support/simulated_adapter.h"
+#include "simlib/simulated_adapter.h"
 
 #include <chrono>
 #include <cstring>
 
-namespace zmtest {
+namespace zmsim {
 
 zm::HidPort::OpenResult SimulatedAdapter::open(uint16_t vendor, uint16_t product) {
     std::lock_guard<std::mutex> l(s_->m);
@@ -127,4 +127,4 @@ QByteArray packet_bytes(std::initializer_list<int> bytes) {
         b[i++] = static_cast<char>(v);
     return b;
 }
-} // namespace zmtest
+} // namespace zmsim

@@ -1,11 +1,11 @@
-#include "support/sim_ble.h"
+#include "simlib/sim_ble.h"
 
 #include "lls/llsprotocol.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace zmtest {
+namespace zmsim {
 namespace {
 constexpr uint8_t kBleRx = 14;
 constexpr uint8_t kBleTx = 15;
@@ -394,4 +394,4 @@ void SimBle::on_rs485(const QByteArray& frame) {
         sim.push_packet(packet);
     }
 }
-} // namespace zmtest
+} // namespace zmsim
