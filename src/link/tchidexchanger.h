@@ -25,6 +25,11 @@ class tcHIDExchanger : public tcBaseExchanger {
     bool lendPort(const std::function<void(zm::HidPort*)>& use);
     bool isPortLent() const;
 
+    // Puts `port` in place of the current one (the demo's virtual adapter), stopping the worker and
+    // closing the old port. Only while no link is open and the port is not lent: false, with `port`
+    // dropped, otherwise.
+    bool replacePort(std::unique_ptr<zm::HidPort> port);
+
   protected:
     bool hasIncoming() override { return true; }
     QString readIncoming() override;

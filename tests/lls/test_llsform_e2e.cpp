@@ -38,15 +38,7 @@ struct Bench : WindowRig {
             requests << frame;
             if (frame.size() > 1 && silent.contains(uint8_t(frame[1])))
                 return;
-            const QByteArray reply = line.feed(frame, zm::now_ms());
-            for (int at = 0; at < reply.size(); at += kReplyChunk) {
-                const QByteArray part = reply.mid(at, kReplyChunk);
-                QByteArray packet(63, '\0');
-                packet[0] = 6;
-                packet[4] = static_cast<char>(part.size());
-                packet.replace(5, part.size(), part);
-                sim.push_packet(packet);
-            }
+            sim.push_rs485_reply(line.feed(frame, zm::now_ms()), kReplyChunk);
         };
         connect_link();
         form = open<ZMLLSDevice>("btn_dut_device");

@@ -125,9 +125,11 @@ class SimBle {
     void report_connected(int device);
     // The 63-byte kind-1 record of a device.
     static QByteArray device_report(const SimBleDevice& d);
+    // A report the tool wrote; the constructor installs it as the adapter's write hook, a user that
+    // routes the reports itself calls it with those meant for the radio or the station.
+    void on_write(const Report& r);
 
   private:
-    void on_write(const Report& r);
     void on_ble_frame(const uint8_t* packet);
     void on_rs485(const QByteArray& frame);
     void push_record(uint8_t kind, const QByteArray& body);

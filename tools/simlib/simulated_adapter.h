@@ -32,6 +32,7 @@ struct SimAdapterState {
     int open_calls = 0;
     int close_calls = 0;
     std::vector<int> read_timeouts;
+    bool record = true; // keep `written` and `read_timeouts`; a long-running user turns it off
     // Called for every written report (lock not held); may queue answers with push().
     std::function<void(const Report&)> on_write;
 };
@@ -62,6 +63,9 @@ class SimControl {
     void set(std::function<void(SimAdapterState&)> f);
     void release_reads();
     std::vector<Report> written();
+    // `reply` from the RS485 line, in receive packets (type 6) of at most `chunk` bytes each, as the
+    // adapter hands long replies over.
+    void push_rs485_reply(const QByteArray& reply, int chunk);
     // Reports written with id 6, as text.
     QList<QByteArray> written_texts();
     void clear_written();
