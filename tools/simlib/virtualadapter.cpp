@@ -190,7 +190,7 @@ void DemoEquipment::move_radio(qint64 now_ms) {
         const SimBleFuelSensor& s = *fuel_sensors.value(i);
         p.lvl = static_cast<uint16_t>(s.level);
         p.freq = static_cast<uint16_t>(s.freq);
-        p.tmp = static_cast<int16_t>(s.temp);
+        p.tmp = static_cast<int16_t>(s.temp / 100); // whole degrees, as an ESCORT peer's byte holds them
         p.battery = static_cast<uint8_t>(s.battery);
         p.rssi = static_cast<int8_t>(-55 - 4 * i + std::lround(2 * wave(now_ms, 13, i)));
         p.upd = static_cast<uint16_t>((now_ms / 1000 + 7 * i) % 30);
