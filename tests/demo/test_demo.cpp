@@ -20,10 +20,12 @@
 #include "support/test_registry.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -298,6 +300,20 @@ class DemoTest : public QObject {
         QVERIFY(form);
         rig.tick(4);
         QCOMPARE(form->findChild<QComboBox*>("cb_rs485_speed")->currentText(), QString("4800"));
+
+        // The adapter's firmware: every segment taken, the end confirmed, the bar full.
+        QByteArray image(1000, '\x5a');
+        image.replace(0, 4, QByteArray::fromHex("5678cefa"));
+        QFile file("adapter.bin");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(image);
+        file.close();
+        rig.prompts.files << file.fileName();
+        rig.prompts.calls.clear();
+        form->findChild<QPushButton*>("btn_fw_update")->click();
+        QCOMPARE(rig.eq->fw_segments, 6); // five of 240 bytes and the end
+        QCOMPARE(rig.prompts.calls.last().text, QString("Обновление прошивки завершено"));
+        QCOMPARE(form->findChild<QProgressBar*>("pb_update_fw")->value(), 1000);
     }
 
     void can_frames_arrive_and_the_test_frame_comes_back() {
