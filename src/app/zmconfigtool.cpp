@@ -34,7 +34,7 @@ constexpr int kWorkerStopWaitMs = 2000;
 ZMConfigTool::ZMConfigTool(std::unique_ptr<zm::HidPort> port, QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::ZMConfigTool>()) {
     ui->setupUi(this);
-    // Made here rather than in the form, which stays as the adapter's panel is specified.
+    // Made here rather than in the form file: everything of the demo stays in this class.
     m_demo_button = new QPushButton(this);
     m_demo_button->setObjectName(QStringLiteral("btn_demo"));
     m_demo_button->setMinimumSize(ui->btn_rus->minimumSize());
