@@ -91,12 +91,25 @@ void DemoEquipment::populate_radio() {
         fuel_sensors << sensor;
         add(FUEL, i, QStringLiteral("ZMD_FUEL")).responder = sensor;
     }
-    for (int i = 0; i < 4; ++i)
-        add(TD, i, QStringLiteral("TD_%1").arg(i + 1));
-    for (int i = 0; i < 4; ++i)
-        add(TAG, i, QStringLiteral("ZMD_SENS"));
-    for (int i = 0; i < 3; ++i)
-        add(TRACKER, i, QStringLiteral("ZMD_TR_%1").arg(i + 1));
+    // A TD_ device answers the fuel sensor's commands; a tag or a tracker only tells its version.
+    const auto answering = [](int id, const QString& hw) {
+        auto s = std::make_shared<SimBleFuelSensor>();
+        s->escort_id = id;
+        s->hw_version = hw;
+        return s;
+    };
+    for (int i = 0; i < 4; ++i) {
+        td_sensors << answering(20 + i, QStringLiteral("TD2"));
+        add(TD, i, QStringLiteral("TD_%1").arg(i + 1)).responder = td_sensors.last();
+    }
+    for (int i = 0; i < 4; ++i) {
+        other_sensors << answering(40 + i, QStringLiteral("TAG1"));
+        add(TAG, i, QStringLiteral("ZMD_SENS")).responder = other_sensors.last();
+    }
+    for (int i = 0; i < 3; ++i) {
+        other_sensors << answering(60 + i, QStringLiteral("TR3"));
+        add(TRACKER, i, QStringLiteral("ZMD_TR_%1").arg(i + 1)).responder = other_sensors.last();
+    }
     SimBleDevice& base = add(BASE, 0, QStringLiteral("ZMD_BASE"));
     base.address_type = 0;
     base.responder = station;
@@ -148,7 +161,11 @@ void DemoEquipment::move_radio(qint64 now_ms) {
             for (int k = 0; k < 4; ++k)
                 d.adv[6 + k] = static_cast<char>((freq >> (8 * k)) & 0xFF);
             d.adv[10] = 2;
-            ++td;
+            SimBleFuelSensor& s = *td_sensors[td++];
+            s.level = level;
+            s.freq = static_cast<int>(freq);
+            s.temp = d.adv[4] * 100;
+            s.battery = d.adv[3] * 10;
             break;
         }
         case TAG: {
@@ -235,8 +252,9 @@ void DemoEquipment::run_due(qint64 now_ms) {
     keep_last(ble.ble_payloads, kRecordsKept);
     keep_last(ble.commands, kRecordsKept);
     keep_last(station->rs485_requests, kRecordsKept);
-    for (const auto& s : fuel_sensors)
-        keep_last(s->commands, kRecordsKept);
+    for (const auto* list : {&fuel_sensors, &td_sensors, &other_sensors})
+        for (const auto& s : *list)
+            keep_last(s->commands, kRecordsKept);
 }
 
 void DemoEquipment::push_adapter_info(qint64 now_ms) {

@@ -63,6 +63,10 @@ class DemoEquipment {
     qint64 next_info = 0;
     qint64 next_can = 0;
     int can_turn = 0;
+    // Every device's answers to AT commands but the station's: the TD_ devices' by their number, the
+    // sensor tags' and trackers' (their version only) after them.
+    QList<std::shared_ptr<SimBleFuelSensor>> td_sensors;
+    QList<std::shared_ptr<SimBleFuelSensor>> other_sensors;
     std::vector<qint64> next_advert;
     std::vector<int8_t> base_rssi;
     uint32_t fw_offset = 0;
