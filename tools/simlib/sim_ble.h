@@ -1,6 +1,6 @@
 #pragma once
-// The adapter's BLE side and a BLE base station, played on top of the simulated adapter. One fixture
-// for every test that talks to BLE devices or to the base station:
+// The adapter's BLE side and a BLE base station, played on top of the simulated adapter. One model for
+// the tests that talk to BLE devices or to the base station, and for the demo's virtual adapter:
 // - BLE: the test advertises devices (kind-1 records); connect, write, read and disconnect frames
 //   (checked for magic and CRC) get link-state and data records as an adapter would send them, and each
 //   AT command is answered by the connected device's responder;

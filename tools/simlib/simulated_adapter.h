@@ -1,6 +1,7 @@
 #pragma once
-// Plays the adapter's side of the HID port: the test queues reports for the tool to read, sees every
-// report the tool writes, and can unplug the adapter, deny permission or make writes fail.
+// Plays the adapter's side of the HID port, for the tests and under the demo's virtual adapter: the test
+// queues reports for the tool to read, sees every report the tool writes, and can unplug the adapter,
+// deny permission or make writes fail.
 #include "link/hidport.h"
 
 #include <QByteArray>
