@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # Packages are checked again only when the list in the script changes (or with `make deps`).
 DEPS_STAMP := build-deps.stamp
 
-.PHONY: run test deps build build-test build-default bench package fuzz clean
+.PHONY: run demo test deps build build-test build-default bench package fuzz clean
 
 deps:
 	scripts/install-deps.sh
@@ -22,6 +22,11 @@ build:
 run: $(DEPS_STAMP)
 	$(MAKE) build
 	scripts/run.sh build
+
+# The tool on its built-in virtual adapter: every form with simulated equipment, no adapter needed.
+demo: $(DEPS_STAMP)
+	$(MAKE) build
+	scripts/run.sh build --demo
 
 build-test:
 	cmake -S . -B build-test $(GEN) -DCMAKE_BUILD_TYPE=Debug -DZM_SANITIZE=ON

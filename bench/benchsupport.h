@@ -2,7 +2,7 @@
 // What every benchmark needs: prompts that never block, the process's CPU clock, a real event loop for a
 // while, and a probe of the event loop's lateness.
 #include "common/applog.h"
-#include "common/prompts.h"
+#include "simlib/modelessprompts.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -16,33 +16,7 @@
 #include <vector>
 
 namespace bench {
-class ModelessPrompts : public zm::Prompts {
-  public:
-    ModelessPrompts() { zm::set_prompts(this); }
-    ~ModelessPrompts() override { zm::set_prompts(nullptr); }
-    void information(QWidget*, const QString&, const QString&) override {}
-    void warning(QWidget*, const QString&, const QString&) override {}
-    void critical(QWidget*, const QString&, const QString&) override {}
-    QMessageBox::StandardButton question(QWidget*, const QString&, const QString&,
-                                         QMessageBox::StandardButtons) override {
-        return QMessageBox::No;
-    }
-    QString get_text(QWidget*, const QString&, const QString&, const QString&, bool* ok) override {
-        *ok = false;
-        return {};
-    }
-    int get_int(QWidget*, const QString&, const QString&, int value, int, int, int, bool* ok) override {
-        *ok = false;
-        return value;
-    }
-    int exec_dialog(QDialog* d) override {
-        d->show();
-        return 0;
-    }
-    QString get_open_file_name(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-};
+using zmsim::ModelessPrompts;
 
 // How every benchmark runs the tool: offscreen, in a fresh working directory (debug.log, the INI and the
 // CSV logs land there), with the real debug log and prompts that never block.

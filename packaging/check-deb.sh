@@ -44,32 +44,42 @@ dpkg-deb -x "$deb" "$tmp/root"
 desktop=$tmp/root/usr/share/applications/zm-config-tool.desktop
 grep -qx 'Exec=zm-config-tool' "$desktop" || bad "desktop entry does not start the launcher"
 grep -qx 'Icon=zm-config-tool' "$desktop" || bad "desktop entry names another icon"
+grep -Eqx 'Actions=(.*;)?Demo;?' "$desktop" || bad "desktop entry has no Demo action"
+grep -qx 'Exec=zm-config-tool --demo' "$desktop" || bad "the Demo action does not start the demo"
 grep -q 'SUBSYSTEM=="hidraw"' "$tmp/root/usr/lib/udev/rules.d/70-zm-adapter.rules" || bad "udev rule is not the adapter's"
 
 # The launcher, run from the unpacked tree: it must create the data folder, put the translations there and
 # start the tool in it (the tool writes its log there at once). The tool runs until it is stopped; a loaded
-# machine gets half a minute to start it.
+# machine gets half a minute to start it. Then once more as the Demo action starts it: the log must say the
+# demo runs.
 data=$tmp/data
 log=$data/zm-config-tool/zm.config.tool.log
-XDG_DATA_HOME=$data QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
-    "$tmp/root/usr/bin/zm-config-tool" >"$tmp/launcher.log" 2>&1 &
-pid=$!
-for _ in $(seq 1 300); do
-    [ -s "$log" ] && break
-    kill -0 $pid 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 $pid 2>/dev/null; then
-    kill -TERM $pid
-    wait $pid || true
-else
-    wait $pid && rc=0 || rc=$?
-    bad "the tool ended by itself (exit $rc): $(tail -5 "$tmp/launcher.log")"
-fi
+launch() { # pattern the log must come to hold, launcher options...
+    local pattern=$1 pid rc
+    shift
+    XDG_DATA_HOME=$data QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
+        "$tmp/root/usr/bin/zm-config-tool" "$@" >"$tmp/launcher.log" 2>&1 &
+    pid=$!
+    for _ in $(seq 1 300); do
+        [ -s "$log" ] && grep -q -- "$pattern" "$log" && break
+        kill -0 $pid 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 $pid 2>/dev/null; then
+        kill -TERM $pid
+        wait $pid || true
+    else
+        wait $pid && rc=0 || rc=$?
+        bad "the tool ended by itself (exit $rc): $(tail -5 "$tmp/launcher.log")"
+    fi
+}
+launch ''
 for f in zm_config_tool_qt_ru.qm zm_config_tool_qt_en.qm; do
     [ -L "$data/zm-config-tool/$f" ] && [ -e "$data/zm-config-tool/$f" ] || bad "no $f in the data folder"
 done
 [ -s "$log" ] || bad "the tool did not start in the data folder"
+launch 'Демо' --demo
+grep -q 'Демо' "$log" || bad "the tool started with --demo does not say it runs the demo"
 
 [ $fail -eq 0 ] && echo "package OK: $deb"
 exit $fail

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Starts the tool from its build folder, where the .qm translations lie beside it.
+# Starts the tool from its build folder, where the .qm translations lie beside it. Usage:
+# run.sh [BUILD_DIR [TOOL_OPTIONS...]], for example `run.sh build --demo`.
 set -euo pipefail
 build=${1:-build}
+shift || true
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     cat >&2 <<MSG
 No display found (neither DISPLAY nor WAYLAND_DISPLAY is set), so the window cannot be shown.
@@ -13,4 +15,4 @@ MSG
     exit 2
 fi
 cd "$build"
-exec ./zm_config_tool_qt
+exec ./zm_config_tool_qt "$@"

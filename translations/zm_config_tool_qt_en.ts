@@ -1231,6 +1231,30 @@ changes</translation>
         <source>Датчики BLE Земарк</source>
         <translation>Zemark BLE sensors</translation>
     </message>
+    <message>
+        <source>Демо: виртуальный адаптер, все значения смоделированы</source>
+        <translation>Demo: virtual adapter, all values are simulated</translation>
+    </message>
+    <message>
+        <source>Демо: нет связи с виртуальным адаптером</source>
+        <translation>Demo: no link to the virtual adapter</translation>
+    </message>
+    <message>
+        <source>%1 — Демо</source>
+        <translation>%1 — Demo</translation>
+    </message>
+    <message>
+        <source>Демо</source>
+        <translation>Demo</translation>
+    </message>
+    <message>
+        <source>Все формы на виртуальном адаптере со смоделированным оборудованием, без настоящего адаптера</source>
+        <translation>Every form on a virtual adapter with simulated equipment, without the real adapter</translation>
+    </message>
+    <message>
+        <source>Демо: вместо адаптера работает виртуальный адаптер</source>
+        <translation>Demo: a virtual adapter works in place of the adapter</translation>
+    </message>
 </context>
 <context>
     <name>ZMDFMDevice</name>

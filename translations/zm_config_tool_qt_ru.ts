@@ -1226,6 +1226,30 @@
         <source>Датчики BLE Земарк</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Демо: виртуальный адаптер, все значения смоделированы</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Демо: нет связи с виртуальным адаптером</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 — Демо</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Демо</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Все формы на виртуальном адаптере со смоделированным оборудованием, без настоящего адаптера</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Демо: вместо адаптера работает виртуальный адаптер</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ZMDFMDevice</name>

@@ -22,6 +22,7 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QLibraryInfo>
+#include <QPushButton>
 
 using zm::StringToLog;
 
@@ -33,6 +34,12 @@ constexpr int kWorkerStopWaitMs = 2000;
 ZMConfigTool::ZMConfigTool(std::unique_ptr<zm::HidPort> port, QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::ZMConfigTool>()) {
     ui->setupUi(this);
+    // Made here rather than in the form file: everything of the demo stays in this class.
+    m_demo_button = new QPushButton(this);
+    m_demo_button->setObjectName(QStringLiteral("btn_demo"));
+    m_demo_button->setMinimumSize(ui->btn_rus->minimumSize());
+    ui->header_layout->insertWidget(ui->header_layout->indexOf(ui->btn_rus), m_demo_button);
+    connect(m_demo_button, &QPushButton::clicked, this, &ZMConfigTool::start_demo);
     zm::init_app_log();
     zm::app_log_record(QStringLiteral("---------------------------"));
 
@@ -83,6 +90,9 @@ void ZMConfigTool::MessageToLog(QString strMessage) {
 }
 
 QString ZMConfigTool::state_text() const {
+    if (m_demo)
+        return m_state == LinkState::Connected ? tr("Демо: виртуальный адаптер, все значения смоделированы")
+                                               : tr("Демо: нет связи с виртуальным адаптером");
     switch (m_state) {
     case LinkState::Connected:
         return tr("Подключение выполнено");
@@ -98,6 +108,7 @@ QString ZMConfigTool::state_text() const {
 void ZMConfigTool::show_state(LinkState state) {
     m_state = state;
     ui->statusbar->showMessage(state_text());
+    update_demo_marks();
     const QString none = QStringLiteral("---");
     for (QLabel* l : {ui->lbl_v_in, ui->lbl_v_out, ui->lbl_freq, ui->lbl_counter, ui->lbl_fw_version,
                       ui->lbl_fw_date, ui->lbl_rs232_speed, ui->lbl_rs485_speed, ui->lbl_can_speed})
@@ -180,7 +191,7 @@ void ZMConfigTool::open_device(ZMBaseDevice* form, const QString& title) {
     }
     auto* holder = new ZMDeviceHolder(this);
     m_holder = holder;
-    holder->setWindowTitle(title);
+    holder->setWindowTitle(m_demo ? tr("%1 — Демо").arg(title) : title);
     form->set_exchanger(m_exchanger.get());
     form->on_hid_connect();
     holder->set_device(form);
@@ -252,7 +263,37 @@ void ZMConfigTool::load_language(const QString& code) {
     if (m_qt_translator.load("qtbase_" + code, QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
         qApp->installTranslator(&m_qt_translator);
     ui->retranslateUi(this);
+    m_demo_button->setText(tr("Демо"));
+    m_demo_button->setToolTip(tr("Все формы на виртуальном адаптере со смоделированным оборудованием, "
+                                 "без настоящего адаптера"));
     ui->statusbar->showMessage(state_text());
+    update_demo_marks();
+}
+
+void ZMConfigTool::set_demo_port_factory(PortFactory factory) {
+    m_demo_factory = std::move(factory);
+    update_demo_marks();
+}
+
+bool ZMConfigTool::start_demo() {
+    if (m_demo)
+        return true;
+    if (m_connected || !m_demo_factory || !m_exchanger->replacePort(m_demo_factory()))
+        return false;
+    m_demo = true;
+    StringToLog(tr("Демо: вместо адаптера работает виртуальный адаптер"));
+    show_state(m_state);
+    // Connects on the next pass of the event loop, as the idle timer would a little later.
+    QTimer::singleShot(0, this, &ZMConfigTool::on_idle);
+    return true;
+}
+
+void ZMConfigTool::update_demo_marks() {
+    m_demo_button->setEnabled(!m_demo && m_state != LinkState::Connected && m_demo_factory);
+    const QString demo_suffix = QStringLiteral(" — ") + tr("Демо");
+    const QString title = windowTitle();
+    if (m_demo && !title.endsWith(demo_suffix))
+        setWindowTitle(title + demo_suffix);
 }
 
 bool ZMConfigTool::send_test_request(const QByteArray& data) {

@@ -7,8 +7,10 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <QTranslator>
+#include <functional>
 #include <memory>
 
+class QPushButton;
 class tcHIDExchanger;
 class ZMBaseDevice;
 class ZMDeviceHolder;
@@ -35,6 +37,14 @@ class ZMConfigTool : public QMainWindow {
     bool send_test_request(const QByteArray& data);
     // Gives the form the link and runs it in the holder; the form is deleted when it cannot be opened.
     void open_device(ZMBaseDevice* form, const QString& title);
+
+    // The demo: the "Демо" button (enabled while no adapter is connected) puts the port this factory
+    // makes in place of the adapter's for the rest of the run. Without a factory there is no demo.
+    using PortFactory = std::function<std::unique_ptr<zm::HidPort>()>;
+    void set_demo_port_factory(PortFactory factory);
+    // False when an adapter is connected or there is no factory.
+    bool start_demo();
+    bool is_demo() const { return m_demo; }
 
   signals:
     void HIDConnect();
@@ -79,6 +89,9 @@ class ZMConfigTool : public QMainWindow {
     bool check_connected();
     // For buttons whose form is not available yet: the connected-check, then the notice.
     void open_unavailable_form();
+    // The demo's button, and "Демо" in the title while the demo runs: nobody may take its values for a
+    // vehicle's.
+    void update_demo_marks();
 
     std::unique_ptr<tcHIDExchanger> m_exchanger;
     QTimer m_idle_timer;
@@ -90,4 +103,7 @@ class ZMConfigTool : public QMainWindow {
     QString m_language;
     bool m_permission_reported = false;
     LinkState m_state = LinkState::NoLink;
+    PortFactory m_demo_factory;
+    QPushButton* m_demo_button = nullptr;
+    bool m_demo = false;
 };

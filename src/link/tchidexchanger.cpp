@@ -101,6 +101,18 @@ bool tcHIDExchanger::isPortLent() const {
     return m_bLent;
 }
 
+bool tcHIDExchanger::replacePort(std::unique_ptr<zm::HidPort> port) {
+    if (!port || m_bLinkOpen)
+        return false;
+    stop_worker(kLendStopWaitMs);
+    QMutexLocker lock(&m_portMutex);
+    if (m_bReading || m_bLent || m_bLinkOpen)
+        return false;
+    m_port->close();
+    m_port = std::move(port);
+    return true;
+}
+
 int tcHIDExchanger::writeReport(const uint8_t* report) {
     QMutexLocker lock(&m_portMutex);
     // A lent port carries the borrower's reports only.

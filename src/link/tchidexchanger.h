@@ -28,6 +28,11 @@ class tcHIDExchanger : public tcBaseExchanger {
     bool lendPort(const std::function<void(zm::HidPort*)>& use);
     bool isPortLent() const;
 
+    // Puts `port` in place of the current one (the demo's virtual adapter), stopping the worker and
+    // closing the old port. Only while no link is open and the port is not lent: false, with `port`
+    // dropped, otherwise.
+    bool replacePort(std::unique_ptr<zm::HidPort> port);
+
     // Packets that stream in unasked (radio reports, a bus another master polls) are handed on in small
     // batches: each one on its own would wake the GUI thread, and lay out and sort its tables, up to a
     // thousand times a second. A packet goes on at once when the link was quiet for HOLD_MS or the tool

@@ -3,9 +3,9 @@
 #include "common/clock.h"
 #include "devices/zmdeviceholder.h"
 #include "link/tchidexchanger.h"
+#include "simlib/simulated_adapter.h"
 #include "support/log_capture.h"
 #include "support/scripted_prompts.h"
-#include "support/simulated_adapter.h"
 #include "support/test_registry.h"
 
 #include <QFile>
@@ -19,6 +19,7 @@
 #include <mutex>
 
 using namespace zmtest;
+using namespace zmsim;
 
 namespace {
 Report reply(uint8_t status) {

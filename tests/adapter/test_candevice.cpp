@@ -2,8 +2,8 @@
 #include "common/clock.h"
 #include "devices/zmdeviceholder.h"
 #include "link/tchidexchanger.h"
+#include "simlib/simulated_adapter.h"
 #include "support/log_capture.h"
-#include "support/simulated_adapter.h"
 #include "support/test_registry.h"
 
 #include <QLabel>
@@ -12,6 +12,7 @@
 #include <QTest>
 
 using namespace zmtest;
+using namespace zmsim;
 
 namespace {
 // The test frame as the adapter must receive it: report 9, type 7, count 1, parameter 4, one frame.

@@ -2,9 +2,9 @@
 #include "common/clock.h"
 #include "devices/zmdeviceholder.h"
 #include "link/tchidexchanger.h"
+#include "simlib/simulated_adapter.h"
 #include "support/log_capture.h"
 #include "support/scripted_prompts.h"
-#include "support/simulated_adapter.h"
 #include "support/test_registry.h"
 
 #include <QComboBox>
@@ -14,6 +14,7 @@
 #include <QTest>
 
 using namespace zmtest;
+using namespace zmsim;
 
 namespace {
 // The configuration form on the simulated adapter; answers go in as packets through the holder.

@@ -3,9 +3,9 @@
 #include "devices/zmdeviceholder.h"
 #include "link/tchidexchanger.h"
 #include "lls/zmllsdevice.h"
+#include "simlib/simulated_adapter.h"
 #include "support/log_capture.h"
 #include "support/scripted_prompts.h"
-#include "support/simulated_adapter.h"
 #include "support/test_registry.h"
 #include "support/window_rig.h"
 
@@ -18,6 +18,7 @@
 #include <QTest>
 
 using namespace zmtest;
+using namespace zmsim;
 
 namespace {
 class CountingForm : public ZMBaseDevice {

@@ -8,9 +8,10 @@
 #include "common/clock.h"
 #include "common/settings.h"
 #include "link/adapterpacket.h"
+#include "simlib/sim_ble.h"
 #include "support/log_capture.h"
-#include "support/sim_ble.h"
 #include "support/test_registry.h"
+#include "support/while_box_open.h"
 #include "support/window_rig.h"
 
 #include <QDialogButtonBox>
@@ -31,6 +32,7 @@
 #include <memory>
 
 using namespace zmtest;
+using namespace zmsim;
 
 namespace {
 enum { FUEL, TAG, TD, TRACKER, BASE };

@@ -6,7 +6,7 @@
 #include "ble/t_ble_sm.h"
 #include "common/clock.h"
 #include "devices/zmbasedevice.h"
-#include "support/sim_ble.h"
+#include "simlib/sim_ble.h"
 #include "support/test_registry.h"
 #include "support/window_rig.h"
 
@@ -14,6 +14,7 @@
 #include <memory>
 
 using namespace zmtest;
+using namespace zmsim;
 
 namespace {
 // A form that does what the BLE devices form does with the link: records go to the state machine,

@@ -2,9 +2,10 @@
 // station on RS485 that answers in receive packets of a few bytes.
 #include "blebase/zmblebasedevice485.h"
 #include "common/clock.h"
+#include "simlib/sim_ble.h"
 #include "support/log_capture.h"
-#include "support/sim_ble.h"
 #include "support/test_registry.h"
+#include "support/while_box_open.h"
 #include "support/window_rig.h"
 
 #include <QHeaderView>
@@ -15,6 +16,7 @@
 #include <memory>
 
 using namespace zmtest;
+using namespace zmsim;
 
 namespace {
 SimPeer peer(const char* mac_hex, int16_t tmp, bool bound, uint8_t address, uint16_t lvl) {

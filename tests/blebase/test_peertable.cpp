@@ -1,15 +1,17 @@
 // The peer table both base-station lists use, driven directly: what happens to the chosen peer when the
 // list changes under an open box.
 #include "blebase/peertable.h"
+#include "simlib/sim_ble.h"
 #include "support/scripted_prompts.h"
-#include "support/sim_ble.h"
 #include "support/test_registry.h"
+#include "support/while_box_open.h"
 
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace zmtest;
+using namespace zmsim;
 
 namespace {
 t_ble_base_data_rec rec(const char* mac_hex, bool bound, uint8_t address) {

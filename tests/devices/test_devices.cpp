@@ -6,8 +6,8 @@
 #include "flowmeter/zmmodbusbasedevice.h"
 #include "link/tchidexchanger.h"
 #include "lls/llsbussession.h"
+#include "simlib/simulated_adapter.h"
 #include "support/log_capture.h"
-#include "support/simulated_adapter.h"
 #include "support/test_registry.h"
 
 #include <QLayout>
@@ -16,6 +16,7 @@
 #include <QTest>
 
 using namespace zmtest;
+using namespace zmsim;
 
 namespace {
 // A form that records what the holder hands it; switched to LLS, it shows the LLS bus conversation.

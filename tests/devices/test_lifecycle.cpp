@@ -6,8 +6,8 @@
 #include "link/tchidexchanger.h"
 #include "lls/llstab.h"
 #include "lls/zmllsdevice.h"
+#include "simlib/simulated_adapter.h"
 #include "support/looping_prompts.h"
-#include "support/simulated_adapter.h"
 #include "support/test_registry.h"
 
 #include "common/clock.h"
@@ -22,6 +22,7 @@
 #include <functional>
 
 using namespace zmtest;
+using namespace zmsim;
 
 namespace {
 // One way a form opens a box: the main window's button that opens the form, what the technician does

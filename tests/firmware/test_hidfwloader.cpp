@@ -1,8 +1,8 @@
 #include "firmware/t_hid_fw_loader.h"
 #include "fwtestutil.h"
 #include "link/adapterpacket.h"
+#include "simlib/simulated_adapter.h"
 #include "support/log_capture.h"
-#include "support/simulated_adapter.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -10,8 +10,9 @@
 #include <memory>
 
 using namespace zmtest;
+using namespace zmsim;
 
-Q_DECLARE_METATYPE(std::vector<zmtest::Report>)
+Q_DECLARE_METATYPE(std::vector<zmsim::Report>)
 
 namespace {
 Report reply(uint8_t status) {

@@ -1,9 +1,9 @@
 #include "app/zmconfigtool.h"
 #include "fwtestutil.h"
 #include "link/tchidexchanger.h"
+#include "simlib/simulated_adapter.h"
 #include "support/log_capture.h"
 #include "support/scripted_prompts.h"
-#include "support/simulated_adapter.h"
 #include "support/test_registry.h"
 #include "support/window_rig.h"
 
@@ -11,6 +11,7 @@
 #include <QTest>
 
 using namespace zmtest;
+using namespace zmsim;
 
 namespace {
 QString write_file(const QString& name, const QByteArray& data) {

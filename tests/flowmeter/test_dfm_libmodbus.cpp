@@ -18,6 +18,7 @@
 #include <modbus.h>
 
 using namespace zmtest;
+using namespace zmsim;
 
 namespace {
 constexpr uint8_t kMeterUnit = 255;

@@ -4,9 +4,9 @@
 #include "flowmeter/dfmtestutil.h"
 #include "flowmeter/zmdfmdevice.h"
 #include "link/tchidexchanger.h"
+#include "simlib/simulated_adapter.h"
 #include "support/log_capture.h"
 #include "support/scripted_prompts.h"
-#include "support/simulated_adapter.h"
 #include "support/test_registry.h"
 
 #include <QInputDialog>
@@ -19,6 +19,7 @@
 #include <memory>
 
 using namespace zmtest;
+using namespace zmsim;
 using dfmtest::read_reply;
 
 namespace {

@@ -5,8 +5,8 @@
 #include "common/applog.h"
 #include "common/clock.h"
 #include "common/settings.h"
+#include "simlib/sim_ble.h"
 #include "support/log_capture.h"
-#include "support/sim_ble.h"
 #include "support/test_registry.h"
 #include "support/window_rig.h"
 
@@ -28,6 +28,7 @@
 #include <tuple>
 
 using namespace zmtest;
+using namespace zmsim;
 
 namespace {
 constexpr quint16 kEzCadPort = 20003;

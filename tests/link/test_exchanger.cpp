@@ -1,14 +1,15 @@
 #include "common/clock.h"
 #include "link/adapterpacket.h"
 #include "link/tchidexchanger.h"
+#include "simlib/simulated_adapter.h"
 #include "support/log_capture.h"
-#include "support/simulated_adapter.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace zmtest;
+using namespace zmsim;
 using Pass = tcBaseExchanger::Pass;
 
 namespace {

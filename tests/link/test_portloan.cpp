@@ -1,11 +1,12 @@
 #include "link/tchidexchanger.h"
-#include "support/simulated_adapter.h"
+#include "simlib/simulated_adapter.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace zmtest;
+using namespace zmsim;
 
 // The adapter firmware loader borrows the exchanger's open port: one handle, no reader beside it, no
 // close under it, and the link usable again afterwards.

@@ -2,9 +2,9 @@
 #include "link/tchidexchanger.h"
 #include "lls/llstab.h"
 #include "lls/zmllsdevice.h"
+#include "simlib/simulated_adapter.h"
 #include "support/log_capture.h"
 #include "support/scripted_prompts.h"
-#include "support/simulated_adapter.h"
 #include "support/test_registry.h"
 
 #include <QFile>
@@ -17,6 +17,7 @@
 #include <utility>
 
 using namespace zmtest;
+using namespace zmsim;
 
 namespace {
 QByteArray with_crc(QByteArray frame) {

@@ -7,8 +7,8 @@
 #include "lls/llstab.h"
 #include "lls/zmllsdevice.h"
 #include "simlib/llssimsensor.h"
+#include "simlib/simulated_adapter.h"
 #include "support/scripted_prompts.h"
-#include "support/simulated_adapter.h"
 #include "support/test_registry.h"
 #include "support/window_rig.h"
 
@@ -19,6 +19,7 @@
 #include <memory>
 
 using namespace zmtest;
+using namespace zmsim;
 
 namespace {
 constexpr int kReplyChunk = 20; // the adapter hands long replies over in pieces
@@ -37,15 +38,7 @@ struct Bench : WindowRig {
             requests << frame;
             if (frame.size() > 1 && silent.contains(uint8_t(frame[1])))
                 return;
-            const QByteArray reply = line.feed(frame, zm::now_ms());
-            for (int at = 0; at < reply.size(); at += kReplyChunk) {
-                const QByteArray part = reply.mid(at, kReplyChunk);
-                QByteArray packet(63, '\0');
-                packet[0] = 6;
-                packet[4] = static_cast<char>(part.size());
-                packet.replace(5, part.size(), part);
-                sim.push_packet(packet);
-            }
+            sim.push_rs485_reply(line.feed(frame, zm::now_ms()), kReplyChunk);
         };
         connect_link();
         form = open<ZMLLSDevice>("btn_dut_device");

@@ -4,8 +4,8 @@
 #include "app/zmconfigtool.h"
 #include "devices/zmdeviceholder.h"
 #include "link/tchidexchanger.h"
+#include "simlib/simulated_adapter.h"
 #include "support/scripted_prompts.h"
-#include "support/simulated_adapter.h"
 
 #include <QPushButton>
 #include <memory>
@@ -13,18 +13,18 @@
 namespace zmtest {
 struct WindowRig {
     ScriptedPrompts prompts;
-    SimControl sim;
+    zmsim::SimControl sim;
     std::unique_ptr<ZMConfigTool> win;
 
     // With blocking reads the simulated adapter waits out a read's time-out like a real one (for tests
     // that run the worker thread).
     explicit WindowRig(bool blocking_reads = false) {
         if (blocking_reads)
-            sim.set([](SimAdapterState& s) { s.blocking_reads = true; });
+            sim.set([](zmsim::SimAdapterState& s) { s.blocking_reads = true; });
         win = std::make_unique<ZMConfigTool>(sim.port());
     }
     ~WindowRig() {
-        sim.set([](SimAdapterState& s) { s.blocking_reads = false; });
+        sim.set([](zmsim::SimAdapterState& s) { s.blocking_reads = false; });
         win.reset();
     }
 

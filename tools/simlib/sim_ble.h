@@ -1,14 +1,14 @@
 #pragma once
-// The adapter's BLE side and a BLE base station, played on top of the simulated adapter. One fixture
-// for every test that talks to BLE devices or to the base station:
+// The adapter's BLE side and a BLE base station, played on top of the simulated adapter. One model for
+// the tests that talk to BLE devices or to the base station, and for the demo's virtual adapter:
 // - BLE: the test advertises devices (kind-1 records); connect, write, read and disconnect frames
 //   (checked for magic and CRC) get link-state and data records as an adapter would send them, and each
 //   AT command is answered by the connected device's responder;
 // - RS485: peer-record and bind/unbind requests are answered by a base station, in receive packets of
 //   a few bytes each.
-// Everything runs when the tool writes a report; the test pumps the exchanger to see the answers.
-#include "support/scripted_prompts.h"
-#include "support/simulated_adapter.h"
+// Everything runs when the tool writes a report; the test pumps the exchanger to see the answers, the
+// demo's virtual adapter reads them.
+#include "simlib/simulated_adapter.h"
 
 #include <QByteArray>
 #include <QList>
@@ -18,7 +18,7 @@
 #include <functional>
 #include <memory>
 
-namespace zmtest {
+namespace zmsim {
 
 // Answers AT commands of one BLE device with reply blocks (bytes 0 and 1 filler, byte 2 the reply type).
 class SimBleResponder {
@@ -125,9 +125,11 @@ class SimBle {
     void report_connected(int device);
     // The 63-byte kind-1 record of a device.
     static QByteArray device_report(const SimBleDevice& d);
+    // A report the tool wrote; the constructor installs it as the adapter's write hook, a user that
+    // routes the reports itself calls it with those meant for the radio or the station.
+    void on_write(const Report& r);
 
   private:
-    void on_write(const Report& r);
     void on_ble_frame(const uint8_t* packet);
     void on_rs485(const QByteArray& frame);
     void push_record(uint8_t kind, const QByteArray& body);
@@ -135,48 +137,4 @@ class SimBle {
     SimControl& sim;
     QByteArray pending_reply; // waits for the read frame
 };
-// What a nested event loop delivers while a box is open: the next box (question, integer input or
-// dialog) first runs `action`, then answers as the scripted prompts would. Installed for its lifetime
-// over the rig's scripted prompts, which it puts back.
-class WhileBoxOpen : public zm::Prompts {
-  public:
-    explicit WhileBoxOpen(ScriptedPrompts& scripted) : inner(scripted) { zm::set_prompts(this); }
-    ~WhileBoxOpen() override { zm::set_prompts(&inner); }
-
-    std::function<void()> action;
-
-    void information(QWidget* p, const QString& t, const QString& x) override { inner.information(p, t, x); }
-    void warning(QWidget* p, const QString& t, const QString& x) override { inner.warning(p, t, x); }
-    void critical(QWidget* p, const QString& t, const QString& x) override { inner.critical(p, t, x); }
-    QMessageBox::StandardButton question(QWidget* p, const QString& t, const QString& x,
-                                         QMessageBox::StandardButtons b) override {
-        run();
-        return inner.question(p, t, x, b);
-    }
-    QString get_text(QWidget* p, const QString& t, const QString& l, const QString& v, bool* ok) override {
-        run();
-        return inner.get_text(p, t, l, v, ok);
-    }
-    int get_int(QWidget* p, const QString& t, const QString& l, int v, int mn, int mx, int st,
-                bool* ok) override {
-        run();
-        return inner.get_int(p, t, l, v, mn, mx, st, ok);
-    }
-    int exec_dialog(QDialog* d) override {
-        run();
-        return inner.exec_dialog(d);
-    }
-    QString get_open_file_name(QWidget* p, const QString& c, const QString& d, const QString& f) override {
-        return inner.get_open_file_name(p, c, d, f);
-    }
-
-  private:
-    void run() {
-        if (auto a = std::move(action)) {
-            action = nullptr;
-            a();
-        }
-    }
-    ScriptedPrompts& inner;
-};
-} // namespace zmtest
+} // namespace zmsim

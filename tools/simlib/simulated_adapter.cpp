@@ -1,9 +1,9 @@
-#include "support/simulated_adapter.h"
+#include "simlib/simulated_adapter.h"
 
 #include <chrono>
 #include <cstring>
 
-namespace zmtest {
+namespace zmsim {
 
 zm::HidPort::OpenResult SimulatedAdapter::open(uint16_t vendor, uint16_t product) {
     std::lock_guard<std::mutex> l(s_->m);
@@ -24,7 +24,8 @@ bool SimulatedAdapter::is_open() const {
 
 int SimulatedAdapter::read(uint8_t* buf, size_t len, int timeout_ms) {
     std::unique_lock<std::mutex> l(s_->m);
-    s_->read_timeouts.push_back(timeout_ms);
+    if (s_->record)
+        s_->read_timeouts.push_back(timeout_ms);
     if (!s_->open)
         return -1;
     ++s_->reads_in_progress;
@@ -53,7 +54,8 @@ int SimulatedAdapter::write(const uint8_t* buf, size_t len) {
         std::lock_guard<std::mutex> l(s_->m);
         if (!s_->open || s_->unplugged || s_->fail_writes)
             return -1;
-        s_->written.push_back(r);
+        if (s_->record)
+            s_->written.push_back(r);
         hook = s_->on_write;
     }
     if (hook)
@@ -92,6 +94,18 @@ void SimControl::push_text(uint8_t report_id, const QByteArray& text) {
     push(std::move(r));
 }
 
+void SimControl::push_rs485_reply(const QByteArray& reply, int chunk) {
+    constexpr int kRs485Rx = 6;
+    for (int at = 0; at < reply.size(); at += chunk) {
+        const QByteArray part = reply.mid(at, chunk);
+        QByteArray packet(63, '\0');
+        packet[0] = static_cast<char>(kRs485Rx);
+        packet[4] = static_cast<char>(part.size());
+        packet.replace(5, part.size(), part);
+        push_packet(packet);
+    }
+}
+
 void SimControl::set(std::function<void(SimAdapterState&)> f) {
     std::lock_guard<std::mutex> l(s->m);
     f(*s);
@@ -127,4 +141,4 @@ QByteArray packet_bytes(std::initializer_list<int> bytes) {
         b[i++] = static_cast<char>(v);
     return b;
 }
-} // namespace zmtest
+} // namespace zmsim

@@ -1,6 +1,7 @@
 #pragma once
-// Plays the adapter's side of the HID port: the test queues reports for the tool to read, sees every
-// report the tool writes, and can unplug the adapter, deny permission or make writes fail.
+// Plays the adapter's side of the HID port, for the tests and under the demo's virtual adapter: the test
+// queues reports for the tool to read, sees every report the tool writes, and can unplug the adapter,
+// deny permission or make writes fail.
 #include "link/hidport.h"
 
 #include <QByteArray>
@@ -12,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-namespace zmtest {
+namespace zmsim {
 using Report = std::vector<uint8_t>;
 
 struct SimAdapterState {
@@ -32,6 +33,7 @@ struct SimAdapterState {
     int open_calls = 0;
     int close_calls = 0;
     std::vector<int> read_timeouts;
+    bool record = true; // keep `written` and `read_timeouts`; a long-running user turns it off
     // Called for every written report (lock not held); may queue answers with push().
     std::function<void(const Report&)> on_write;
 };
@@ -62,6 +64,9 @@ class SimControl {
     void set(std::function<void(SimAdapterState&)> f);
     void release_reads();
     std::vector<Report> written();
+    // `reply` from the RS485 line, in receive packets (type 6) of at most `chunk` bytes each, as the
+    // adapter hands long replies over.
+    void push_rs485_reply(const QByteArray& reply, int chunk);
     // Reports written with id 6, as text.
     QList<QByteArray> written_texts();
     void clear_written();
@@ -70,4 +75,4 @@ class SimControl {
 };
 
 QByteArray packet_bytes(std::initializer_list<int> bytes);
-} // namespace zmtest
+} // namespace zmsim

@@ -1,16 +1,15 @@
-#include "support/sim_ble.h"
+#include "simlib/sim_ble.h"
 
 #include "lls/llsprotocol.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace zmtest {
+namespace zmsim {
 namespace {
 constexpr uint8_t kBleRx = 14;
 constexpr uint8_t kBleTx = 15;
 constexpr uint8_t kRs485Tx = 1;
-constexpr uint8_t kRs485Rx = 6;
 
 // CRC-16/CCITT-FALSE, written here again so that the fixture checks the tool's frames independently.
 uint16_t crc16(const uint8_t* d, int n) {
@@ -384,14 +383,6 @@ void SimBle::on_ble_frame(const uint8_t* p) {
 }
 
 void SimBle::on_rs485(const QByteArray& frame) {
-    const QByteArray reply = station->handle_rs485(frame);
-    for (int at = 0; at < reply.size(); at += rs485_chunk) {
-        const QByteArray part = reply.mid(at, rs485_chunk);
-        QByteArray packet(63, '\0');
-        packet[0] = static_cast<char>(kRs485Rx);
-        packet[4] = static_cast<char>(part.size());
-        packet.replace(5, part.size(), part);
-        sim.push_packet(packet);
-    }
+    sim.push_rs485_reply(station->handle_rs485(frame), rs485_chunk);
 }
-} // namespace zmtest
+} // namespace zmsim
