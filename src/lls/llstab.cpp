@@ -109,6 +109,7 @@ void LLSTab::set_controls_enabled(bool on) {
         ui->btn_calibrate_empty,  ui->btn_calibrate_full, ui->btn_calibrate_auto,
         ui->btn_save_changes,     ui->btn_cancel_changes, ui->btn_fw_update,
         ui->btn_network_settings, ui->btn_profile_save,   ui->btn_profile_apply,
+        ui->btn_pouring,
     };
     for (QWidget* w : buttons)
         w->setEnabled(on);
@@ -196,6 +197,7 @@ void LLSTab::show_data(const t_lls_data_read_reply* reply, int len) {
     live_n = QString::number(d.level);
     live_f = QString::number(d.frequency);
     ui->w_live_chart->add_sample(now_ms(), d.level, d.frequency);
+    emit live_level(d.level);
     live_pending = true;
     const qint64 since = now_ms() - live_shown_at;
     if (since >= LIVE_MIN_INTERVAL_MS)
@@ -350,6 +352,7 @@ void LLSTab::show_ct_part(const t_param_value& pv) {
     ct_rows = ct->row_count();
     ct->table()->resizeColumnsToContents();
     ct->table()->resizeRowsToContents();
+    emit ct_part_read(static_cast<uint8_t>(pv.idx));
 }
 
 bool LLSTab::take_param_from_ui(t_param_value& pv) {
