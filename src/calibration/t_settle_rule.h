@@ -27,8 +27,8 @@ class t_settle_rule {
     // 0..1 towards the span.
     double progress() const;
     bool settled() const { return !window.empty() && stable_ms() >= span; }
-    // How many times a reading left the band and the window started again (a reading dropped off the
-    // front of the window moves it on without restarting it).
+    // How many times a reading left the band and the window started again, later: from the first of the
+    // readings that still fit with it (or from itself after a silence).
     int restarts() const { return restart_count; }
     bool empty() const { return window.empty(); }
     // What the tank settled to: the mean of the later half of the window, rounded. The start of a window

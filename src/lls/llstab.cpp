@@ -109,10 +109,10 @@ void LLSTab::set_controls_enabled(bool on) {
         ui->btn_calibrate_empty,  ui->btn_calibrate_full, ui->btn_calibrate_auto,
         ui->btn_save_changes,     ui->btn_cancel_changes, ui->btn_fw_update,
         ui->btn_network_settings, ui->btn_profile_save,   ui->btn_profile_apply,
-        ui->btn_pouring,
     };
     for (QWidget* w : buttons)
         w->setEnabled(on);
+    ui->btn_pouring->setEnabled(on);
     ui->w_calibration->set_buttons_enabled(on);
     for (const ParamField& f : fields)
         f.widget->setEnabled(on);

@@ -141,7 +141,8 @@ zm::t_lls_data LLSSimSensor::live_data(qint64 now_ms) const {
         d.level = static_cast<uint16_t>(m_tank->reading(now_ms));
         const double nmin = number(zm::LLS_P_NORM_VALUE_MIN), nmax = number(zm::LLS_P_NORM_VALUE_MAX);
         const double share = nmax > nmin ? std::clamp((d.level - nmin) / (nmax - nmin), 0.0, 1.0) : 0.0;
-        d.frequency = static_cast<uint16_t>(std::lround(FREQ_EMPTY - share * (double(FREQ_EMPTY) - FREQ_FULL)));
+        d.frequency =
+            static_cast<uint16_t>(std::lround(FREQ_EMPTY - share * (double(FREQ_EMPTY) - FREQ_FULL)));
         return d;
     }
     const double f = live_frequency(now_ms);
