@@ -97,7 +97,6 @@ PouringWizard::PouringWizard(PouringTarget* target, QWidget* parent)
 
     ui->sw_pages->setCurrentIndex(PAGE_SETUP);
     on_rb_by_portion_toggled(ui->rb_by_portion->isChecked());
-    offer_resumption();
 }
 
 PouringWizard::~PouringWizard() = default;
@@ -107,7 +106,11 @@ PouringWizard* PouringWizard::open_for(PouringTarget* target, QWidget* parent) {
     w->setWindowModality(Qt::WindowModal);
     connect(w, &QDialog::finished, w, &QObject::deleteLater);
     w->show();
-    return w;
+    // Asked once the wizard stands on its own: the question's event loop may close the form, and the
+    // wizard with it.
+    const QPointer<PouringWizard> alive(w);
+    w->offer_resumption();
+    return alive.data();
 }
 
 // ---- set-up ----

@@ -27,12 +27,13 @@ class PouringWizard : public QDialog {
     enum Page { PAGE_SETUP = 0, PAGE_POUR = 1, PAGE_REVIEW = 2, PAGE_WRITE = 3 };
     static constexpr const char* SETTINGS_GROUP = "Pouring";
 
-    // Takes the target over (it becomes the wizard's child). Offers a session left in the sensor's file.
+    // Takes the target over (it becomes the wizard's child).
     explicit PouringWizard(PouringTarget* target, QWidget* parent = nullptr);
     ~PouringWizard() override;
 
     // Opens the wizard for the target without blocking: modal to the form that opened it (no other write
-    // can start meanwhile), while that form keeps reading the sensor. Deleted when closed.
+    // can start meanwhile), while that form keeps reading the sensor. Deleted when closed. Offers a session
+    // left in the sensor's file; nullptr when the form went away while it asked.
     static PouringWizard* open_for(PouringTarget* target, QWidget* parent);
 
     const QVector<t_pouring_point>& points() const { return session.points; }

@@ -7,6 +7,8 @@
 #include "support/test_registry.h"
 
 #include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 
@@ -81,6 +83,20 @@ class PouringLLSTest : public QObject {
         QVERIFY(b.table_writes().isEmpty());
         QVERIFY(QFile::exists("pouring/lls_5.json"));
         QVERIFY(b.d.warnings().join("\n").contains("Замечаний нет"));
+        // Saved as the CSV the tab imports: reading first, then litres.
+        QTemporaryDir dir;
+        const QString csv = dir.filePath("tank.csv");
+        b.prompts.on_dialog = [csv](QDialog* dlg) {
+            qobject_cast<QFileDialog*>(dlg)->selectFile(csv);
+            return int(QDialog::Accepted);
+        };
+        b.d.click("btn_save_csv");
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const t_calibration_csv::Parsed parsed =
+            t_calibration_csv::parse(f.readAll(), t_calibration_csv::LLS_ROWS_MAX);
+        QVERIFY2(parsed.ok, qPrintable(parsed.message()));
+        QCOMPARE(parsed.rows, t_pouring_plan::rows(pts));
 
         b.d.click("btn_write");
         QVERIFY(b.d.wait_finished());
