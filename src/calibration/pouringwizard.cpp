@@ -321,11 +321,13 @@ void PouringWizard::take_point(int reading) {
 void PouringWizard::on_btn_redo_clicked() {
     if (stage != Stage::Pour || session.points.isEmpty())
         return;
-    // The tank still holds what it held at that step: no portion to pour, only the settling again.
-    session.points.removeLast();
+    // The tank still holds what it held at that step: no portion to pour, only the settling again, and
+    // the litres the technician gave for it still stand.
+    const int litres = session.points.takeLast().litres;
     delete ui->lw_taken->takeItem(ui->lw_taken->count() - 1);
     save_session();
     begin_step(false);
+    ui->sb_litres->setValue(litres);
 }
 
 void PouringWizard::on_btn_review_clicked() {

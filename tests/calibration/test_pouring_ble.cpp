@@ -123,6 +123,26 @@ class PouringBLETest : public QObject {
         QCOMPARE(s.dialog()->calibration_rows().size(), 28);
     }
 
+    // The sensor refuses an addition: the sequence stops there and the wizard says the write did not
+    // complete, keeping the points for another try.
+    void a_refused_write_is_reported() {
+        Station s;
+        QVERIFY(s.form);
+        s.connect_sensor();
+        QVERIFY(s.open());
+        s.d.set_up(2000, 3);
+        s.d.click("btn_start");
+        QVERIFY(s.d.run_to_review());
+        s.fuel->refuse_key = "CALA";
+        s.d.click("btn_write");
+        QVERIFY(s.d.wait_finished(200));
+        QVERIFY2(s.d.text("lbl_write_state").contains("датчик отказал в команде"),
+                 qPrintable(s.d.text("lbl_write_state")));
+        QCOMPARE(s.table_commands().filter("AT+CALA=").size(), 1);
+        QVERIFY(s.ble.commands.filter("AT+CAL1=?").size() == 1); // only the connection's read
+        QVERIFY(QFile::exists("pouring/ble_011111111111.json"));
+    }
+
     // The radio link drops before Write: nothing reaches the sensor, and once it is connected again the
     // wizard offers the points taken.
     void a_lost_link_keeps_the_points_for_later() {

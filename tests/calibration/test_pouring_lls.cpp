@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -157,6 +158,78 @@ class PouringLLSTest : public QObject {
         QCOMPARE(warnings.size(), 1);
         QVERIFY2(warnings.first().startsWith("Точка 3: показание"), qPrintable(warnings.first()));
         QVERIFY(b.d.w<QPushButton>("btn_write")->isEnabled());
+
+        // The technician corrects the reading in the table: the warning goes. A reading the table holds
+        // already cannot be written (the sensor keeps one record per reading).
+        auto* table = b.d.w<QTableWidget>("tw_points");
+        const int above = (b.d.wizard->points()[1].reading + b.d.wizard->points()[3].reading) / 2;
+        table->item(2, 1)->setText(QString::number(above));
+        QCOMPARE(b.d.wizard->points()[2].reading, above);
+        QCOMPARE(b.d.warnings(), QStringList{"Замечаний нет"});
+        table->item(2, 1)->setText(QString::number(b.d.wizard->points()[0].reading));
+        QVERIFY(!b.d.w<QPushButton>("btn_write")->isEnabled());
+        table->item(2, 1)->setText("abc");
+        QCOMPARE(table->item(2, 1)->text(), QString::number(b.d.wizard->points()[0].reading));
+        // Removing the point leaves three that rise.
+        table->selectRow(2);
+        b.d.click("btn_remove_point");
+        QCOMPARE(b.d.wizard->points().size(), 3);
+        QCOMPARE(b.d.warnings(), QStringList{"Замечаний нет"});
+        QVERIFY(b.d.w<QPushButton>("btn_write")->isEnabled());
+    }
+
+    // The technician pours a little less than planned and says so; then redoes the step, which settles
+    // again at the same level and keeps the litres given.
+    void a_step_takes_the_litres_poured_and_can_be_redone() {
+        Bench b;
+        QVERIFY(b.open());
+        b.d.set_up(1000, 4);
+        b.d.click("btn_start");
+        QVERIFY(b.d.wait_point());
+        QCOMPARE(b.d.w<QSpinBox>("sb_litres")->value(), 250);
+        b.tank.pour(240, zm::now_ms());
+        b.d.w<QSpinBox>("sb_litres")->setValue(240);
+        b.d.click("btn_poured");
+        QVERIFY(b.d.wait_point());
+        const t_pouring_point first = b.d.wizard->points().last();
+        QCOMPARE(first.litres, 240);
+        QVERIFY(std::abs(first.reading - b.tank.curve(240)) <= 1.0);
+        QVERIFY(!b.d.w<QPushButton>("btn_take")->isEnabled()); // waits for the next portion
+
+        b.d.click("btn_redo");
+        QCOMPARE(b.d.wizard->points().size(), 1);
+        QCOMPARE(b.d.w<QSpinBox>("sb_litres")->value(), 240);
+        QVERIFY(b.d.w<QPushButton>("btn_poured")->isEnabled() == false);
+        QVERIFY(b.d.wait_point());
+        QCOMPARE(b.d.wizard->points().size(), 2);
+        QCOMPARE(b.d.wizard->points().last().litres, 240);
+        QVERIFY(std::abs(b.d.wizard->points().last().reading - b.tank.curve(240)) <= 1.0);
+    }
+
+    // The settle rule the technician chose is the next wizard's default; and with the sensor's table
+    // kept, the plan leaves room for its records.
+    void setup_remembers_the_rule_and_respects_a_kept_table() {
+        Bench b;
+        QVERIFY(b.open());
+        QCOMPARE(b.d.w<QSpinBox>("sb_band")->value(), 2);
+        QCOMPARE(b.d.w<QSpinBox>("sb_seconds")->value(), 10);
+        QCOMPARE(b.d.w<QSpinBox>("sb_count")->maximum(), 15);
+        b.d.w<QCheckBox>("cb_replace")->setChecked(false);
+        // Five records stay: eleven points are left, the empty tank's among them.
+        QCOMPARE(b.d.w<QSpinBox>("sb_count")->maximum(), 10);
+        b.d.w<QRadioButton>("rb_by_portion")->setChecked(true);
+        b.d.w<QSpinBox>("sb_portion")->setValue(90); // 12 portions
+        QVERIFY(!b.d.w<QPushButton>("btn_start")->isEnabled());
+        b.d.w<QSpinBox>("sb_portion")->setValue(100);
+        QVERIFY(b.d.w<QPushButton>("btn_start")->isEnabled());
+        b.d.w<QSpinBox>("sb_band")->setValue(5);
+        b.d.w<QSpinBox>("sb_seconds")->setValue(20);
+        b.d.click("btn_start");
+        b.d.wizard->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(b.open());
+        QCOMPARE(b.d.w<QSpinBox>("sb_band")->value(), 5);
+        QCOMPARE(b.d.w<QSpinBox>("sb_seconds")->value(), 20);
     }
 
     // The sensor goes silent before Write: nothing reaches it, the points stay in the file, and the next
