@@ -29,7 +29,8 @@ class LLSPouringTarget : public PouringTarget {
     // The sensor the wizard was opened for: a tab that lost it may find another one at its place.
     uint8_t m_address;
     bool m_lost = false;
-    // A write is on its way; which table parts have been read since it started (part 2 after part 1).
+    // A write is on its way, and which of the table's halves have been read since it started (the second
+    // counts only after the first).
     bool writing = false;
     bool part1_read = false;
     bool part2_read = false;
