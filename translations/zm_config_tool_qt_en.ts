@@ -1077,6 +1077,10 @@ changes</translation>
         <source>Связь с датчиком потеряна. В датчик ничего не записано; взятые точки сохранены и будут предложены при следующем открытии тарировки.</source>
         <translation>The link to the sensor was lost. Nothing was written to the sensor; the points taken are kept and will be offered the next time the calibration is opened.</translation>
     </message>
+    <message>
+        <source>Показания не отличаются от предыдущей точки: долейте порцию или нажмите «Записать»</source>
+        <translation>The reading is the same as at the previous point: pour the portion or press &quot;Take&quot;</translation>
+    </message>
 </context>
 <context>
     <name>SerialSetupDialog</name>

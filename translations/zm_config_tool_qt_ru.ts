@@ -1074,6 +1074,10 @@
         <source>Связь с датчиком потеряна. В датчик ничего не записано; взятые точки сохранены и будут предложены при следующем открытии тарировки.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Показания не отличаются от предыдущей точки: долейте порцию или нажмите «Записать»</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SerialSetupDialog</name>

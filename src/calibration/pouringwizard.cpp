@@ -19,6 +19,7 @@
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 #include <algorithm>
+#include <cstdlib>
 
 using namespace QtCharts;
 
@@ -287,8 +288,16 @@ void PouringWizard::on_reading(int value) {
         return;
     rule.add(zm::now_ms(), value);
     show_step();
-    if (rule.settled() && session.automatic)
-        take_point(rule.value());
+    if (!rule.settled() || !session.automatic)
+        return;
+    // A sensor that averages over a long interval may not have moved yet when "Налито" is pressed: a
+    // reading still at the previous point's is that point again, not this step's. The technician decides.
+    if (!session.points.isEmpty() && std::abs(rule.value() - session.points.last().reading) <= session.band) {
+        ui->lbl_settle->setText(
+            tr("Показания не отличаются от предыдущей точки: долейте порцию или нажмите «Записать»"));
+        return;
+    }
+    take_point(rule.value());
 }
 
 void PouringWizard::on_btn_poured_clicked() {

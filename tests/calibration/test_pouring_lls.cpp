@@ -139,6 +139,24 @@ class PouringLLSTest : public QObject {
         QCOMPARE(b.d.wizard->points().size(), 1);
     }
 
+    // "Налито" pressed before any fuel went in: the steady reading is the previous point's, so nothing is
+    // taken by itself; the technician is told, and may still take it by hand.
+    void an_unchanged_reading_is_not_taken_twice() {
+        Bench b;
+        QVERIFY(b.open());
+        b.d.set_up(1000, 4);
+        b.d.click("btn_start");
+        QVERIFY(b.d.wait_point());
+        b.d.click("btn_poured");
+        QVERIFY(!b.d.wait_point(80));
+        QVERIFY2(b.d.text("lbl_settle").contains("не отличаются от предыдущей точки"),
+                 qPrintable(b.d.text("lbl_settle")));
+        // Poured after all: the step goes on as usual.
+        b.tank.pour(250, zm::now_ms());
+        QVERIFY(b.d.wait_point());
+        QVERIFY(std::abs(b.d.wizard->points().last().reading - b.tank.curve(250)) <= 1.0);
+    }
+
     // A leak between two portions: the reading falls, and the review says so at that point without
     // refusing the write.
     void a_falling_reading_is_warned_at_review() {
