@@ -103,15 +103,32 @@ PouringWizard::PouringWizard(PouringTarget* target, QWidget* parent)
 PouringWizard::~PouringWizard() = default;
 
 PouringWizard* PouringWizard::open_for(PouringTarget* target, QWidget* parent) {
-    auto* w = new PouringWizard(target, parent);
+    std::unique_ptr<PouringTarget> owned(target);
+    // Asked before the wizard exists, on behalf of the form: the question's event loop may close the
+    // form, and a wizard closed under its own box would take the box with it.
+    const QPointer<QWidget> alive(parent);
+    const Offer offer = ask_resumption(*target, parent);
+    if (!alive)
+        return nullptr;
+    auto* w = new PouringWizard(owned.release(), parent);
     w->setWindowModality(Qt::WindowModal);
-    connect(w, &QDialog::finished, w, &QObject::deleteLater);
+    connect(w, &QDialog::finished, w, &PouringWizard::go_when_free);
+    switch (offer.kind) {
+    case Offer::None:
+        break;
+    case Offer::Resume:
+        w->resume(offer.session);
+        break;
+    case Offer::Declined:
+        w->ui->lbl_resume->setText(
+            tr("Незавершённая тарировка будет заменена новой, когда будет взята первая точка"));
+        break;
+    case Offer::Refused:
+        w->ui->lbl_resume->setText(tr("Файл незавершённой тарировки не принят: %1").arg(offer.error));
+        break;
+    }
     w->show();
-    // Asked once the wizard stands on its own: the question's event loop may close the form, and the
-    // wizard with it.
-    const QPointer<PouringWizard> alive(w);
-    w->offer_resumption();
-    return alive.data();
+    return w;
 }
 
 // ---- set-up ----
@@ -169,36 +186,29 @@ void PouringWizard::on_cb_replace_toggled(bool) {
     show_plan();
 }
 
-void PouringWizard::offer_resumption() {
-    const QString path = t_pouring_session::file_for(m_target->sensor_key());
+PouringWizard::Offer PouringWizard::ask_resumption(const PouringTarget& target, QWidget* parent) {
+    Offer offer;
+    const QString path = t_pouring_session::file_for(target.sensor_key());
     if (!QFile::exists(path))
-        return;
+        return offer;
     QByteArray data;
-    QString error;
-    t_pouring_session s;
-    if (!zm::read_user_file(path, t_pouring_session::FILE_MAX, &data, &error) ||
-        !t_pouring_session::parse(data, m_target->points_max(), &s, &error)) {
-        qCDebug(lcApp).noquote() << "Pouring session file refused: " + error;
-        ui->lbl_resume->setText(tr("Файл незавершённой тарировки не принят: %1").arg(error));
-        return;
+    if (!zm::read_user_file(path, t_pouring_session::FILE_MAX, &data, &offer.error) ||
+        !t_pouring_session::parse(data, target.points_max(), &offer.session, &offer.error)) {
+        qCDebug(lcApp).noquote() << "Pouring session file refused: " + offer.error;
+        offer.kind = Offer::Refused;
+        return offer;
     }
-    if (s.points.isEmpty())
-        return;
-    const QPointer<PouringWizard> self(this);
+    if (offer.session.points.isEmpty())
+        return offer;
     const auto answer = zm::prompts().question(
-        this, tr("Тарировка"),
+        parent, tr("Тарировка"),
         tr("Для датчика %1 есть незавершённая тарировка: взято точек %2 из %3. Продолжить её?")
-            .arg(m_target->sensor_name())
-            .arg(s.points.size())
-            .arg(s.plan.size()),
+            .arg(target.sensor_name())
+            .arg(offer.session.points.size())
+            .arg(offer.session.plan.size()),
         QMessageBox::Yes | QMessageBox::No);
-    if (!self || !m_target)
-        return;
-    if (answer == QMessageBox::Yes)
-        resume(s);
-    else
-        ui->lbl_resume->setText(
-            tr("Незавершённая тарировка будет заменена новой, когда будет взята первая точка"));
+    offer.kind = answer == QMessageBox::Yes ? Offer::Resume : Offer::Declined;
+    return offer;
 }
 
 void PouringWizard::resume(const t_pouring_session& s) {
@@ -442,10 +452,23 @@ void PouringWizard::show_review() {
     ui->btn_remove_point->setEnabled(stage == Stage::Review);
 }
 
+void PouringWizard::go_when_free() {
+    // A box of the wizard lives on the stack of the code that opened it: the wizard goes once it closed.
+    if (boxes_open > 0)
+        close_pending = true;
+    else
+        deleteLater();
+}
+
 void PouringWizard::on_btn_save_csv_clicked() {
-    const QPointer<PouringWizard> self(this);
+    ++boxes_open;
     const QString file = zm::t_ct_file_dialogs::export_rows(this, t_pouring_plan::rows(session.points));
-    if (self && !file.isEmpty())
+    --boxes_open;
+    if (close_pending) {
+        deleteLater();
+        return;
+    }
+    if (!file.isEmpty())
         ui->lbl_status->setText(tr("Точки записаны в файл %1").arg(file));
 }
 

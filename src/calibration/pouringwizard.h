@@ -63,7 +63,13 @@ class PouringWizard : public QDialog {
   private:
     enum class Stage { Setup, Pour, Review, Writing, Done, Lost };
 
-    void offer_resumption();
+    // A session left in the sensor's file, and whether the technician carries it on.
+    struct Offer {
+        enum Kind { None, Resume, Declined, Refused } kind = None;
+        t_pouring_session session;
+        QString error; // why the file was refused
+    };
+    static Offer ask_resumption(const PouringTarget& target, QWidget* parent);
     void resume(const t_pouring_session& s);
     // The plan the setup page describes now; empty when it does not fit the sensor.
     QVector<int> planned() const;
@@ -84,6 +90,8 @@ class PouringWizard : public QDialog {
     void on_write_failed(const QString& why);
     void on_lost();
     void finish(const QString& text);
+    // Closed: deleted now, or once the box it has open returned.
+    void go_when_free();
 
     std::unique_ptr<Ui::PouringWizard> ui;
     QPointer<PouringTarget> m_target;
@@ -93,6 +101,8 @@ class PouringWizard : public QDialog {
     bool waiting_pour = false; // the technician has yet to pour this step's portion
     QVector<t_ct_row> wanted;  // what the sensor should hold once written
     bool filling_review = false;
+    int boxes_open = 0;
+    bool close_pending = false;
     QtCharts::QLineSeries* plot_line = nullptr;
     QtCharts::QScatterSeries* plot_points = nullptr;
     QtCharts::QValueAxis* plot_x = nullptr;

@@ -6,8 +6,10 @@
 #include "support/scripted_prompts.h"
 #include "support/test_registry.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
