@@ -1081,6 +1081,10 @@ changes</translation>
         <source>Показания не отличаются от предыдущей точки: долейте порцию или нажмите «Записать»</source>
         <translation>The reading is the same as at the previous point: pour the portion or press &quot;Take&quot;</translation>
     </message>
+    <message>
+        <source>Датчик хранит ровно эти точки (%1) и свои прежние записи (%2).</source>
+        <translation>The sensor now holds exactly these points (%1) and its earlier records (%2).</translation>
+    </message>
 </context>
 <context>
     <name>SerialSetupDialog</name>

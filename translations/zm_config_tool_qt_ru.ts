@@ -1078,6 +1078,10 @@
         <source>Показания не отличаются от предыдущей точки: долейте порцию или нажмите «Записать»</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Датчик хранит ровно эти точки (%1) и свои прежние записи (%2).</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SerialSetupDialog</name>

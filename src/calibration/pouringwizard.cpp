@@ -398,6 +398,11 @@ void PouringWizard::fill_review() {
 void PouringWizard::review_edited(int row, int column) {
     if (filling_review || row < 0 || row >= session.points.size())
         return;
+    // Once the write started, the points are what was sent: the table shows them as they stay.
+    if (stage != Stage::Review && stage != Stage::Lost) {
+        fill_review();
+        return;
+    }
     bool ok = false;
     const int v = ui->tw_points->item(row, column)->text().trimmed().toInt(&ok);
     t_pouring_point& p = session.points[row];
@@ -517,7 +522,11 @@ void PouringWizard::on_read_back(const QVector<t_ct_row>& rows) {
         return;
     if (t_pouring_plan::same_records(rows, wanted)) {
         drop_session_file();
-        finish(tr("Датчик хранит ровно эти точки (%1).").arg(wanted.size()));
+        const int kept = wanted.size() - session.points.size();
+        finish(kept > 0 ? tr("Датчик хранит ровно эти точки (%1) и свои прежние записи (%2).")
+                              .arg(session.points.size())
+                              .arg(kept)
+                        : tr("Датчик хранит ровно эти точки (%1).").arg(wanted.size()));
         return;
     }
     const QVector<t_ct_row> missing = minus(wanted, rows), extra = minus(rows, wanted);

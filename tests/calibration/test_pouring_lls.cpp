@@ -141,6 +141,23 @@ class PouringLLSTest : public QObject {
         QCOMPARE(b.d.wizard->points().size(), 1);
     }
 
+    // The sensor's table kept: its five records stay, the points join them, and only additions go out.
+    void a_kept_table_gets_the_points_added() {
+        Bench b;
+        QVERIFY(b.open());
+        b.rig.recording = true;
+        b.d.set_up(1000, 3, false);
+        b.d.click("btn_start");
+        QVERIFY(b.d.run_to_review());
+        const QVector<t_ct_row> before = sensor_table(b.sensor());
+        b.d.click("btn_write");
+        QVERIFY(b.d.wait_finished());
+        QCOMPARE(b.table_writes(), (QStringList{"W20@5", "W20@5", "W20@5", "W20@5"}));
+        QVERIFY(t_pouring_plan::same_records(sensor_table(b.sensor()),
+                                             before + t_pouring_plan::rows(b.d.wizard->points())));
+        QVERIFY(b.d.text("lbl_write_state").contains("ровно эти точки (4) и свои прежние записи (5)"));
+    }
+
     // "Налито" pressed before any fuel went in: the steady reading is the previous point's, so nothing is
     // taken by itself; the technician is told, and may still take it by hand.
     void an_unchanged_reading_is_not_taken_twice() {
