@@ -10,8 +10,9 @@ class t_settle_rule {
     static constexpr int BAND_DEFAULT = 2;
     static constexpr int SECONDS_DEFAULT = 10;
     // Readings further apart than this are not one stretch of watching: the sensor was silent, and
-    // whatever it did meanwhile went unseen.
-    static constexpr qint64 GAP_MAX_MS = 5000;
+    // whatever it did meanwhile went unseen. Longer than the gaps of a busy line (an LLS form polls its
+    // sensors in turn, half a second each) and than the forms wait before they call a sensor lost.
+    static constexpr qint64 GAP_MAX_MS = 8000;
     // What a window may hold: ten minutes of readings at twenty a second.
     static constexpr int READINGS_MAX = 12000;
 
@@ -35,7 +36,6 @@ class t_settle_rule {
     // may still hold the last of the creep towards the level; the later half is where it came to rest.
     // -1 with no readings.
     int value() const;
-    int latest() const { return window.empty() ? -1 : window.back().reading; }
 
   private:
     struct Sample {
