@@ -38,7 +38,6 @@ class PouringWizard : public QDialog {
 
     const QVector<t_pouring_point>& points() const { return session.points; }
     const t_settle_rule& settle_rule() const { return rule; }
-    PouringTarget* target() const { return m_target; }
     // The table was written (or the write ended) and the wizard has said how it went.
     bool finished() const { return stage == Stage::Done; }
     // The sensor was lost before anything was written.
