@@ -263,6 +263,14 @@
         <source>Датчика %1 больше нет в списке, команда не отправлена</source>
         <translation>Sensor %1 is no longer listed; the command was not sent</translation>
     </message>
+    <message>
+        <source>Тарировка…</source>
+        <translation>Pouring calibration…</translation>
+    </message>
+    <message>
+        <source>Построить калибровочную таблицу бака по доливам</source>
+        <translation>Build the tank&apos;s calibration table by pouring portions</translation>
+    </message>
 </context>
 <context>
     <name>BLECommands</name>
@@ -324,6 +332,21 @@
     <message>
         <source>Ошибка прав доступа. Проверьте мастер-пароль и попробуйте еще раз</source>
         <translation>Access denied. Check the master password and try again</translation>
+    </message>
+</context>
+<context>
+    <name>BlePouringTarget</name>
+    <message>
+        <source>датчик не ответил на команду</source>
+        <translation>the sensor did not answer a command</translation>
+    </message>
+    <message>
+        <source>команда не отправлена</source>
+        <translation>a command was not sent</translation>
+    </message>
+    <message>
+        <source>датчик отказал в команде</source>
+        <translation>the sensor refused a command</translation>
     </message>
 </context>
 <context>
@@ -485,6 +508,17 @@
     <message>
         <source>Показать ПИН-код</source>
         <translation>Show PIN</translation>
+    </message>
+</context>
+<context>
+    <name>LLSPouringTarget</name>
+    <message>
+        <source>ДУТ с адресом %1</source>
+        <translation>fuel level sensor at address %1</translation>
+    </message>
+    <message>
+        <source>таблица не прочитана</source>
+        <translation>the table was not read</translation>
     </message>
 </context>
 <context>
@@ -770,6 +804,14 @@ changes</translation>
         <source>Калибровочная таблица изменилась, запись №%1 не удалена</source>
         <translation>The calibration table changed; record No. %1 was not deleted</translation>
     </message>
+    <message>
+        <source>Тарировка…</source>
+        <translation>Pouring calibration…</translation>
+    </message>
+    <message>
+        <source>Построить калибровочную таблицу бака по доливам</source>
+        <translation>Build the tank&apos;s calibration table by pouring portions</translation>
+    </message>
 </context>
 <context>
     <name>PasswordDialog</name>
@@ -819,6 +861,229 @@ changes</translation>
     <message>
         <source>Отвязать датчик %1 от адреса %2?</source>
         <translation>Unbind sensor %1 from address %2?</translation>
+    </message>
+</context>
+<context>
+    <name>PouringWizard</name>
+    <message>
+        <source>Тарировка</source>
+        <translation>Pouring calibration</translation>
+    </message>
+    <message>
+        <source>Объём бака, л:</source>
+        <translation>Tank volume, l:</translation>
+    </message>
+    <message>
+        <source>Порция, л:</source>
+        <translation>Portion, l:</translation>
+    </message>
+    <message>
+        <source>Число порций:</source>
+        <translation>Number of portions:</translation>
+    </message>
+    <message>
+        <source>Допуск показаний, ± ед:</source>
+        <translation>Reading tolerance, ± units:</translation>
+    </message>
+    <message>
+        <source>Время успокоения, с:</source>
+        <translation>Settling time, s:</translation>
+    </message>
+    <message>
+        <source>Записывать точку автоматически, когда показания успокоятся</source>
+        <translation>Take the point automatically once the reading has settled</translation>
+    </message>
+    <message>
+        <source>Заменить текущую таблицу датчика</source>
+        <translation>Replace the sensor&apos;s current table</translation>
+    </message>
+    <message>
+        <source>Начать</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Фактически налито всего, л:</source>
+        <translation>Actually poured in total, l:</translation>
+    </message>
+    <message>
+        <source>Показания ДУТа, ед:</source>
+        <translation>Sensor reading, units:</translation>
+    </message>
+    <message>
+        <source>Налито</source>
+        <translation>Poured</translation>
+    </message>
+    <message>
+        <source>Записать</source>
+        <translation>Take</translation>
+    </message>
+    <message>
+        <source>Переделать шаг</source>
+        <translation>Redo step</translation>
+    </message>
+    <message>
+        <source>К проверке</source>
+        <translation>To review</translation>
+    </message>
+    <message>
+        <source>Объём, л</source>
+        <translation>Volume, l</translation>
+    </message>
+    <message>
+        <source>Показания ДУТа, ед</source>
+        <translation>Sensor reading, units</translation>
+    </message>
+    <message>
+        <source>Удалить точку</source>
+        <translation>Remove point</translation>
+    </message>
+    <message>
+        <source>Сохранить CSV…</source>
+        <translation>Save CSV…</translation>
+    </message>
+    <message>
+        <source>Записать в датчик</source>
+        <translation>Write to sensor</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>%1 л — %2 ед</source>
+        <translation>%1 l — %2 units</translation>
+    </message>
+    <message>
+        <source>%1 ед — %2 л</source>
+        <translation>%1 units — %2 l</translation>
+    </message>
+    <message>
+        <source>Тарировка: %1</source>
+        <translation>Pouring calibration: %1</translation>
+    </message>
+    <message>
+        <source>Показания, ед</source>
+        <translation>Reading, units</translation>
+    </message>
+    <message>
+        <source>Такой план не помещается в датчик: не больше %1 точек вместе с точкой пустого бака</source>
+        <translation>This plan does not fit the sensor: at most %1 points, the empty tank&apos;s point included</translation>
+    </message>
+    <message>
+        <source>Порций: %1, точек в таблице: %2 (датчик хранит до %3). Первая порция — %4 л.</source>
+        <translation>Portions: %1, points in the table: %2 (the sensor holds up to %3). First portion: %4 l.</translation>
+    </message>
+    <message>
+        <source>Файл незавершённой тарировки не принят: %1</source>
+        <translation>The file of an unfinished calibration was not accepted: %1</translation>
+    </message>
+    <message>
+        <source>Для датчика %1 есть незавершённая тарировка: взято точек %2 из %3. Продолжить её?</source>
+        <translation>Sensor %1 has an unfinished calibration: %2 of %3 points taken. Continue it?</translation>
+    </message>
+    <message>
+        <source>Незавершённая тарировка будет заменена новой, когда будет взята первая точка</source>
+        <translation>The unfinished calibration will be replaced by the new one when its first point is taken</translation>
+    </message>
+    <message>
+        <source>Шаг %1 из %2</source>
+        <translation>Step %1 of %2</translation>
+    </message>
+    <message>
+        <source>Бак пуст: дождитесь, пока показания успокоятся</source>
+        <translation>The tank is empty: wait until the reading settles</translation>
+    </message>
+    <message>
+        <source>Налейте следующую порцию, чтобы всего было налито %1 л, и нажмите «Налито»</source>
+        <translation>Pour the next portion so that %1 l have been poured in total, then press &quot;Poured&quot;</translation>
+    </message>
+    <message>
+        <source>Налито %1 л: ждём, пока топливо успокоится</source>
+        <translation>%1 l poured: waiting for the fuel to settle</translation>
+    </message>
+    <message>
+        <source>Показания успокоились</source>
+        <translation>The reading has settled</translation>
+    </message>
+    <message>
+        <source>Показания держатся в пределах ±%1 ед: %2 из %3 с</source>
+        <translation>The reading stays within ±%1 units: %2 of %3 s</translation>
+    </message>
+    <message>
+        <source>Точки не удалось сохранить в файл: %1</source>
+        <translation>The points could not be saved to a file: %1</translation>
+    </message>
+    <message>
+        <source>Значение должно быть целым числом от 0 до %1</source>
+        <translation>The value must be a whole number from 0 to %1</translation>
+    </message>
+    <message>
+        <source>Замечаний нет</source>
+        <translation>No remarks</translation>
+    </message>
+    <message>
+        <source>Точки записаны в файл %1</source>
+        <translation>Points written to the file %1</translation>
+    </message>
+    <message>
+        <source>Таблица датчика ещё не прочитана, записать нельзя</source>
+        <translation>The sensor&apos;s table has not been read yet; nothing can be written</translation>
+    </message>
+    <message>
+        <source>Датчик хранит не больше %1 записей, а таблица получилась из %2</source>
+        <translation>The sensor holds at most %1 records, but the table has %2</translation>
+    </message>
+    <message>
+        <source>Таблица записывается в датчик…</source>
+        <translation>Writing the table to the sensor…</translation>
+    </message>
+    <message>
+        <source>команды не отправлены</source>
+        <translation>the commands were not sent</translation>
+    </message>
+    <message>
+        <source>Датчик хранит ровно эти точки (%1).</source>
+        <translation>The sensor now holds exactly these points (%1).</translation>
+    </message>
+    <message>
+        <source>Таблица, прочитанная из датчика, отличается от записанной.</source>
+        <translation>The table read from the sensor differs from the one written.</translation>
+    </message>
+    <message>
+        <source>Нет точек: %1</source>
+        <translation>Missing points: %1</translation>
+    </message>
+    <message>
+        <source>Лишние точки: %1</source>
+        <translation>Extra points: %1</translation>
+    </message>
+    <message>
+        <source>Точки сохранены, тарировку можно открыть снова и повторить запись.</source>
+        <translation>The points are kept; open the calibration again to repeat the write.</translation>
+    </message>
+    <message>
+        <source>Запись таблицы не завершена: %1. Точки сохранены, тарировку можно открыть снова и повторить запись.</source>
+        <translation>The table write did not complete: %1. The points are kept; open the calibration again to repeat the write.</translation>
+    </message>
+    <message>
+        <source>Связь с датчиком потеряна во время записи: проверьте его таблицу. Точки сохранены.</source>
+        <translation>The link to the sensor was lost during the write: check its table. The points are kept.</translation>
+    </message>
+    <message>
+        <source>Связь с датчиком потеряна. В датчик ничего не записано.</source>
+        <translation>The link to the sensor was lost. Nothing was written to the sensor.</translation>
+    </message>
+    <message>
+        <source>Связь с датчиком потеряна. В датчик ничего не записано; взятые точки сохранены и будут предложены при следующем открытии тарировки.</source>
+        <translation>The link to the sensor was lost. Nothing was written to the sensor; the points taken are kept and will be offered the next time the calibration is opened.</translation>
+    </message>
+    <message>
+        <source>Показания не отличаются от предыдущей точки: долейте порцию или нажмите «Записать»</source>
+        <translation>The reading is the same as at the previous point: pour the portion or press &quot;Take&quot;</translation>
+    </message>
+    <message>
+        <source>Датчик хранит ровно эти точки (%1) и свои прежние записи (%2).</source>
+        <translation>The sensor now holds exactly these points (%1) and its earlier records (%2).</translation>
     </message>
 </context>
 <context>
@@ -1622,6 +1887,64 @@ changes</translation>
     <message>
         <source>Записать профиль в датчик?</source>
         <translation>Write the profile to the sensor?</translation>
+    </message>
+</context>
+<context>
+    <name>t_pouring_plan</name>
+    <message>
+        <source>Для таблицы нужны хотя бы две точки</source>
+        <translation>A table needs at least two points</translation>
+    </message>
+    <message>
+        <source>Точка %1: значения должны быть от 0 до %2</source>
+        <translation>Point %1: values must be from 0 to %2</translation>
+    </message>
+    <message>
+        <source>Точка %1: показание %2 уже есть в таблице, датчик хранит одну запись на показание</source>
+        <translation>Point %1: the reading %2 is already in the table; the sensor keeps one record per reading</translation>
+    </message>
+    <message>
+        <source>Точка %1: объём %2 л не больше, чем в предыдущей точке (%3 л)</source>
+        <translation>Point %1: the volume %2 l is not above the previous point&apos;s (%3 l)</translation>
+    </message>
+    <message>
+        <source>Точка %1: показание %2 ед при %3 л не выше, чем %4 ед при %5 л</source>
+        <translation>Point %1: the reading %2 units at %3 l is not above %4 units at %5 l</translation>
+    </message>
+    <message>
+        <source>Шаг %1 (%2–%3 л): показание растёт на %4 ед/л, намного быстрее, чем на соседних шагах</source>
+        <translation>Step %1 (%2–%3 l): the reading rises by %4 units/l, much faster than in the neighbouring steps</translation>
+    </message>
+</context>
+<context>
+    <name>t_pouring_session</name>
+    <message>
+        <source>файл слишком велик</source>
+        <translation>the file is too large</translation>
+    </message>
+    <message>
+        <source>файл повреждён</source>
+        <translation>the file is damaged</translation>
+    </message>
+    <message>
+        <source>неизвестная версия файла</source>
+        <translation>unknown file version</translation>
+    </message>
+    <message>
+        <source>неверные параметры тарировки</source>
+        <translation>invalid calibration settings</translation>
+    </message>
+    <message>
+        <source>план тарировки не подходит для этого датчика</source>
+        <translation>the calibration plan does not suit this sensor</translation>
+    </message>
+    <message>
+        <source>точек больше, чем шагов</source>
+        <translation>more points than steps</translation>
+    </message>
+    <message>
+        <source>неверная точка в файле</source>
+        <translation>invalid point in the file</translation>
     </message>
 </context>
 <context>

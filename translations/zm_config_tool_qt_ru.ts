@@ -263,6 +263,14 @@
         <source>Датчика %1 больше нет в списке, команда не отправлена</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Тарировка…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Построить калибровочную таблицу бака по доливам</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>BLECommands</name>
@@ -323,6 +331,21 @@
     </message>
     <message>
         <source>Ошибка прав доступа. Проверьте мастер-пароль и попробуйте еще раз</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BlePouringTarget</name>
+    <message>
+        <source>датчик не ответил на команду</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>команда не отправлена</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>датчик отказал в команде</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -484,6 +507,17 @@
     </message>
     <message>
         <source>Показать ПИН-код</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LLSPouringTarget</name>
+    <message>
+        <source>ДУТ с адресом %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>таблица не прочитана</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -767,6 +801,14 @@
         <source>Калибровочная таблица изменилась, запись №%1 не удалена</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Тарировка…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Построить калибровочную таблицу бака по доливам</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PasswordDialog</name>
@@ -815,6 +857,229 @@
     </message>
     <message>
         <source>Отвязать датчик %1 от адреса %2?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PouringWizard</name>
+    <message>
+        <source>Тарировка</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Объём бака, л:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Порция, л:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Число порций:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Допуск показаний, ± ед:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Время успокоения, с:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Записывать точку автоматически, когда показания успокоятся</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Заменить текущую таблицу датчика</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Начать</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Фактически налито всего, л:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Показания ДУТа, ед:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Налито</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Записать</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Переделать шаг</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>К проверке</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Объём, л</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Показания ДУТа, ед</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удалить точку</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сохранить CSV…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Записать в датчик</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 л — %2 ед</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 ед — %2 л</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Тарировка: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Показания, ед</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Такой план не помещается в датчик: не больше %1 точек вместе с точкой пустого бака</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Порций: %1, точек в таблице: %2 (датчик хранит до %3). Первая порция — %4 л.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файл незавершённой тарировки не принят: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Для датчика %1 есть незавершённая тарировка: взято точек %2 из %3. Продолжить её?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Незавершённая тарировка будет заменена новой, когда будет взята первая точка</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Шаг %1 из %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Бак пуст: дождитесь, пока показания успокоятся</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Налейте следующую порцию, чтобы всего было налито %1 л, и нажмите «Налито»</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Налито %1 л: ждём, пока топливо успокоится</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Показания успокоились</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Показания держатся в пределах ±%1 ед: %2 из %3 с</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Точки не удалось сохранить в файл: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Значение должно быть целым числом от 0 до %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Замечаний нет</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Точки записаны в файл %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Таблица датчика ещё не прочитана, записать нельзя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Датчик хранит не больше %1 записей, а таблица получилась из %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Таблица записывается в датчик…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>команды не отправлены</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Датчик хранит ровно эти точки (%1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Таблица, прочитанная из датчика, отличается от записанной.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Нет точек: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Лишние точки: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Точки сохранены, тарировку можно открыть снова и повторить запись.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Запись таблицы не завершена: %1. Точки сохранены, тарировку можно открыть снова и повторить запись.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Связь с датчиком потеряна во время записи: проверьте его таблицу. Точки сохранены.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Связь с датчиком потеряна. В датчик ничего не записано.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Связь с датчиком потеряна. В датчик ничего не записано; взятые точки сохранены и будут предложены при следующем открытии тарировки.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Показания не отличаются от предыдущей точки: долейте порцию или нажмите «Записать»</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Датчик хранит ровно эти точки (%1) и свои прежние записи (%2).</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1615,6 +1880,64 @@
     </message>
     <message>
         <source>Записать профиль в датчик?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>t_pouring_plan</name>
+    <message>
+        <source>Для таблицы нужны хотя бы две точки</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Точка %1: значения должны быть от 0 до %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Точка %1: показание %2 уже есть в таблице, датчик хранит одну запись на показание</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Точка %1: объём %2 л не больше, чем в предыдущей точке (%3 л)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Точка %1: показание %2 ед при %3 л не выше, чем %4 ед при %5 л</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Шаг %1 (%2–%3 л): показание растёт на %4 ед/л, намного быстрее, чем на соседних шагах</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>t_pouring_session</name>
+    <message>
+        <source>файл слишком велик</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>файл повреждён</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>неизвестная версия файла</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>неверные параметры тарировки</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>план тарировки не подходит для этого датчика</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>точек больше, чем шагов</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>неверная точка в файле</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -94,6 +94,7 @@ void BLECommandDialog::set_controls_enabled(bool enabled) {
                                  ui->btn_calibrate_empty,
                                  ui->btn_calibrate_full,
                                  ui->btn_calibrate_auto,
+                                 ui->btn_pouring,
                                  ui->btn_save_settings,
                                  ui->btn_discard_changes,
                                  ui->btn_set_passwords,
@@ -297,6 +298,8 @@ void BLECommandDialog::apply(const zm::t_ble_reply_fields& f) {
     label(ui->lbl_fw_version, f.lbl_fw_version);
     label(ui->lbl_hw_version, f.lbl_hw_version);
     label(ui->lbl_cur_level, f.lbl_cur_level);
+    if (f.lbl_cur_level)
+        emit current_level(f.lbl_cur_level->toInt());
     label(ui->lbl_cur_period, f.lbl_cur_period);
     label(ui->lbl_cur_freq, f.lbl_cur_freq);
     label(ui->lbl_cur_temp, f.lbl_cur_temp);
@@ -372,6 +375,14 @@ void BLECommandDialog::on_btn_calibrate_auto_clicked() {
 }
 void BLECommandDialog::on_btn_update_data_clicked() {
     emit on_execute_cmd(zm::ble_query("CDAT"));
+}
+
+void BLECommandDialog::on_btn_pouring_clicked() {
+    emit on_pouring();
+}
+
+QVector<t_ct_row> BLECommandDialog::calibration_rows() const {
+    return ui->w_calibration->shown_rows();
 }
 
 void BLECommandDialog::on_btn_ct_add_record_clicked() {

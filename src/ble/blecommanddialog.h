@@ -76,6 +76,9 @@ class BLECommandDialog : public QDialog {
     void on_btn_ct_export_csv_clicked();
     void on_btn_ct_import_csv_clicked();
 
+    // The calibration table shown, in the device's order (its row numbers are what a removal takes).
+    QVector<t_ct_row> calibration_rows() const;
+
     const QString& get_user_password() const { return user_password; }
     const QString& get_master_password() const { return master_password; }
 
@@ -90,6 +93,10 @@ class BLECommandDialog : public QDialog {
     void on_calibrate_auto();
     void on_ct_remove_record(int idx);
     void on_ct_add_record(int value, int volume);
+    // The technician asked for the guided pouring calibration.
+    void on_pouring();
+    // The level a current-data reply carried.
+    void current_level(int level);
 
   public slots:
     void on_btn_exec_cmd_clicked();
@@ -110,6 +117,7 @@ class BLECommandDialog : public QDialog {
     void on_btn_set_passwords_2_clicked();
     void on_btn_change_passwords_clicked();
     void on_btn_change_passwords_2_clicked();
+    void on_btn_pouring_clicked();
 
   private:
     void execute_free_command(const QString& text);

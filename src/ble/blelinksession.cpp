@@ -39,11 +39,13 @@ void BleLinkSession::on_ble_data(const zm::t_ble_cfg_data_struct& rec) {
 
 void BleLinkSession::tick() {
     sm.on_tick();
+    emit ticked();
 }
 
 void BleLinkSession::connect_device(const QByteArray& mac, uint8_t address_type) {
     in_use = true;
     m_device_read = false;
+    m_mac = mac;
     drop_sequence();
     single_pending = false;
     sm.do_connect(mac, address_type);

@@ -45,6 +45,13 @@ class BleLinkSession : public ZMSession {
     const t_ble_sm& state_machine() const { return sm; }
     // The values of the connected device were read by a finished sequence.
     bool device_read() const { return m_device_read; }
+    // The device a dialog asked to connect to, its MAC as the device report gave it.
+    const QByteArray& device_mac() const { return m_mac; }
+    // A dialog uses the link, it is up, and nothing is running on it or waiting for an answer.
+    bool idle() const {
+        return in_use && !sm.is_link_down() && sm.state() == t_ble_sm::STATE_IDLE && cmd_list.isEmpty() &&
+               !single_pending;
+    }
 
   public slots:
     void on_sm_complete(t_sm_res res, uint8_t* data, uint8_t len);
@@ -63,6 +70,8 @@ class BleLinkSession : public ZMSession {
     void acknowledged(const QString& cmd);
     void ct_part_received(const zm::t_ble_ct_part& part);
     void peer_part_received(const zm::t_ble_peer_part& part);
+    // The form's tick reached the link (after the state machine's own time-outs).
+    void ticked();
 
   private:
     void start_sequence();
@@ -91,4 +100,5 @@ class BleLinkSession : public ZMSession {
     // are this device's and a single command's answer may enable the dialog's controls again.
     bool read_sequence = false;
     bool m_device_read = false;
+    QByteArray m_mac;
 };

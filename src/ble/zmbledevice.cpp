@@ -68,6 +68,7 @@ ZMBLEDevice::ZMBLEDevice(QWidget* parent)
     connect(&cmd_dialog, &BLECommandDialog::on_calibrate_auto, this, &ZMBLEDevice::ble_calibrate_auto);
     connect(&cmd_dialog, &BLECommandDialog::on_ct_remove_record, this, &ZMBLEDevice::ble_ct_remove_record);
     connect(&cmd_dialog, &BLECommandDialog::on_ct_add_record, this, &ZMBLEDevice::ble_ct_add_record);
+    connect(&cmd_dialog, &BLECommandDialog::on_pouring, this, &ZMBLEDevice::ble_pouring);
 
     ui->tw_device_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->tw_device_list->setSelectionMode(QAbstractItemView::SingleSelection);

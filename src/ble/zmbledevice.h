@@ -85,6 +85,8 @@ class ZMBLEDevice : public ZMBaseDevice, private EzCadRowProvider, private BleLi
     void ble_calibrate_auto();
     void ble_ct_remove_record(int idx);
     void ble_ct_add_record(int value, int volume);
+    // Opens the pouring calibration for the connected fuel sensor (blepouringtarget.cpp).
+    void ble_pouring();
 
   protected:
     void on_idle_tick() override;

@@ -40,4 +40,17 @@ bool write_user_file(const QString& path, const QByteArray& data, QString* error
     }
     return true;
 }
+
+QString safe_file_stem(const QString& name, int max_len) {
+    QString out;
+    for (const QChar c : name) {
+        if (out.size() >= max_len)
+            break;
+        const ushort u = c.unicode();
+        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' ||
+            u == '-')
+            out += c;
+    }
+    return out.isEmpty() ? QStringLiteral("unnamed") : out;
+}
 } // namespace zm

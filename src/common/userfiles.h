@@ -17,4 +17,8 @@ QString ask_save_file_name(QWidget* parent, const QString& caption, const QStrin
 bool read_user_file(const QString& path, qint64 max_bytes, QByteArray* out, QString* error);
 // Writes the whole file or leaves the old one as it was. False with a translated reason.
 bool write_user_file(const QString& path, const QByteArray& data, QString* error);
+
+// A name from outside (a MAC, a device name) made fit to be part of a path: only letters, digits, '_'
+// and '-' are kept, at most max_len of them; "unnamed" when nothing is left.
+QString safe_file_stem(const QString& name, int max_len = 64);
 } // namespace zm

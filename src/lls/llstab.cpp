@@ -115,6 +115,7 @@ void LLSTab::set_controls_enabled(bool on) {
     };
     for (QWidget* w : buttons)
         w->setEnabled(on);
+    ui->btn_pouring->setEnabled(on);
     ui->w_calibration->set_buttons_enabled(on);
     for (const ParamField& f : fields)
         f.widget->setEnabled(on);
@@ -199,6 +200,7 @@ void LLSTab::show_data(const t_lls_data_read_reply* reply, int len) {
     live_n = QString::number(d.level);
     live_f = QString::number(d.frequency);
     ui->w_live_chart->add_sample(now_ms(), d.level, d.frequency);
+    emit live_level(d.level);
     live_pending = true;
     const qint64 since = now_ms() - live_shown_at;
     if (since >= LIVE_MIN_INTERVAL_MS)
@@ -353,6 +355,7 @@ void LLSTab::show_ct_part(const t_param_value& pv) {
     ct_rows = ct->row_count();
     ct->table()->resizeColumnsToContents();
     ct->table()->resizeRowsToContents();
+    emit ct_part_read(static_cast<uint8_t>(pv.idx));
 }
 
 bool LLSTab::take_param_from_ui(t_param_value& pv) {

@@ -75,6 +75,13 @@ class LLSTab : public QFrame {
     void on_btn_ct_export_csv_clicked();
     void on_btn_ct_import_csv_clicked();
 
+    // The sensor's calibration table as last read: its filled records with their record numbers. False
+    // while either part is missing.
+    bool read_ct_table(QVector<int>* numbers, QVector<t_ct_row>* rows) const;
+    // Replaces records through the queue: the removals (record numbers, highest first), then the
+    // additions, then the table is read back.
+    void import_ct_table(const QVector<int>& remove, const QVector<t_ct_row>& add);
+
   signals:
     // The pointer is valid only during the emission: receivers copy the value.
     void save_param_value(uint8_t sensor_id, t_param_value* param_value);
@@ -82,6 +89,10 @@ class LLSTab : public QFrame {
     // cmd is a zm::HostCommand.
     void on_host_command(void* self, uint8_t cmd, uint32_t data);
     void on_fw_update(QString f_name, uint8_t sensor_id, QString pin, bool send_fw_update_request);
+    // The level of every read-data reply taken, as it comes (the screen shows only some of them).
+    void live_level(int level);
+    // A calibration table part (7 or 8) was read and shown.
+    void ct_part_read(uint8_t idx);
 
   public slots:
     void on_btn_save_changes_clicked();
@@ -96,6 +107,8 @@ class LLSTab : public QFrame {
     void on_btn_profile_save_clicked();
     void on_btn_profile_apply_clicked();
     void on_cb_chart_pause_toggled(bool on);
+    // The guided pouring calibration (llspouringtarget.cpp).
+    void on_btn_pouring_clicked();
 
   private:
     // How an editable parameter is shown: the one place that ties parameter indices to widgets.
@@ -121,12 +134,8 @@ class LLSTab : public QFrame {
     // What the technician asked of the calibration panel.
     void add_ct_record(int value, int volume);
     void remove_ct_record(int row);
-    void import_ct_table(const QVector<int>& remove, const QVector<t_ct_row>& add);
     t_param_value& stored(uint8_t idx);
     void emit_write(t_param_value pv);
-    // The sensor's calibration table as last read: its filled records with their record numbers. False
-    // while either part is missing.
-    bool read_ct_table(QVector<int>* numbers, QVector<t_ct_row>* rows) const;
     // The sensor's current values of the profile parameters, as the tab holds them (frequencies in Hz).
     t_lls_profile::Values profile_values() const;
     // What each profile parameter may be set to on this sensor: its value width, its choices, and for the

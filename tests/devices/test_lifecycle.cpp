@@ -1,9 +1,11 @@
 #include "adapter/zmconfigdevice.h"
 #include "app/zmconfigtool.h"
+#include "calibration/pouringwizard.h"
 #include "devices/zmbasedevice.h"
 #include "devices/zmdeviceholder.h"
 #include "flowmeter/zmdfmdevice.h"
 #include "link/tchidexchanger.h"
+#include "lls/llspouringtarget.h"
 #include "lls/llstab.h"
 #include "lls/zmllsdevice.h"
 #include "simlib/simulated_adapter.h"
@@ -13,6 +15,7 @@
 #include "common/clock.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
@@ -66,6 +69,30 @@ const BoxCase kCases[] = {
      }},
     {"LLS sensor firmware file", "btn_dut_device", "file",
      [](ZMBaseDevice* f) { f->findChild<LLSTab*>()->on_btn_fw_update_clicked(); }},
+    {"LLS pouring resumption question", "btn_dut_device", "question",
+     [](ZMBaseDevice* f) {
+         // A calibration left unfinished for the tab's sensor: the wizard asks whether to carry on.
+         auto* tab = f->findChild<LLSTab*>();
+         t_pouring_session kept;
+         kept.volume = 1000;
+         kept.plan = {0, 500, 1000};
+         kept.band = 2;
+         kept.seconds = 10;
+         kept.points = {{0, 120}};
+         QDir().mkpath(t_pouring_session::FOLDER);
+         QFile file(t_pouring_session::file_for(QStringLiteral("lls_%1").arg(tab->sensor_address)));
+         if (file.open(QIODevice::WriteOnly))
+             file.write(kept.to_json());
+         file.close();
+         PouringWizard::open_for(new LLSPouringTarget(tab), tab);
+     }},
+    {"LLS pouring CSV file", "btn_dut_device", "dialog",
+     [](ZMBaseDevice* f) {
+         auto* tab = f->findChild<LLSTab*>();
+         QFile::remove(t_pouring_session::file_for(QStringLiteral("lls_%1").arg(tab->sensor_address)));
+         if (PouringWizard* w = PouringWizard::open_for(new LLSPouringTarget(tab), tab))
+             w->on_btn_save_csv_clicked();
+     }},
 };
 } // namespace
 

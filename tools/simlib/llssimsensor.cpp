@@ -1,6 +1,7 @@
 #include "simlib/llssimsensor.h"
 
 #include "link/adapterpacket.h"
+#include "simlib/simtank.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,6 +137,14 @@ zm::t_lls_data LLSSimSensor::live_data(qint64 now_ms) const {
     d.address = address();
     const double t = now_ms / 1000.0;
     d.temperature = static_cast<int8_t>(std::lround(18 + 4 * std::sin(2 * kPi * t / 600 + m_phase)));
+    if (m_tank) {
+        d.level = static_cast<uint16_t>(m_tank->reading(now_ms));
+        const double nmin = number(zm::LLS_P_NORM_VALUE_MIN), nmax = number(zm::LLS_P_NORM_VALUE_MAX);
+        const double share = nmax > nmin ? std::clamp((d.level - nmin) / (nmax - nmin), 0.0, 1.0) : 0.0;
+        d.frequency =
+            static_cast<uint16_t>(std::lround(FREQ_EMPTY - share * (double(FREQ_EMPTY) - FREQ_FULL)));
+        return d;
+    }
     const double f = live_frequency(now_ms);
     d.frequency = static_cast<uint16_t>(std::lround(f));
     // The level follows the calibration: the measured period placed between the empty and full periods,

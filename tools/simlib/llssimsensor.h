@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+class SimTank;
+
 class LLSSimSensor {
   public:
     static constexpr const char* DEFAULT_PIN = "64027153";
@@ -33,6 +35,9 @@ class LLSSimSensor {
     zm::t_lls_data live_data(qint64 now_ms) const;
     const std::vector<zm::t_ct_record>& ct_records() const { return m_ct; }
     bool pin_accepted(const QByteArray& pin_field) const { return pin_field == m_pin; }
+    // A tank the probe stands in: the level then follows the fuel in it instead of the slow fill and
+    // empty the sensor plays on its own. Not owned; nullptr goes back to playing.
+    void set_tank(SimTank* tank) { m_tank = tank; }
 
     class Line;
 
@@ -52,6 +57,7 @@ class LLSSimSensor {
     std::vector<zm::t_ct_record> m_ct; // sorted by value
     QByteArray m_pin;                  // the 8-byte PIN field a write must carry
     double m_phase = 0;                // so that sensors on one line do not move in step
+    SimTank* m_tank = nullptr;
 };
 
 // Several sensors on one RS485 line: collects the bytes written to the line into request frames and

@@ -1,6 +1,8 @@
 #include "simlib/sim_ble.h"
 
+#include "common/clock.h"
 #include "lls/llsprotocol.h"
+#include "simlib/simtank.h"
 
 #include <algorithm>
 #include <cstring>
@@ -226,6 +228,8 @@ QByteArray SimBleFuelSensor::respond(const QString& cmd) {
                               .arg(fw_major)
                               .arg(fw_minor)
                               .arg(hw_version));
+    if (cmd == QLatin1String("AT+CDAT=?") && tank)
+        level = tank->reading(zm::now_ms());
     if (cmd == QLatin1String("AT+CDAT=?"))
         return text_block(
             QStringLiteral("CDAT,%1,%2,%3,%4,%5").arg(level).arg(period).arg(freq).arg(temp).arg(battery));

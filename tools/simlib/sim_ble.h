@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+class SimTank;
+
 namespace zmsim {
 
 // Answers AT commands of one BLE device with reply blocks (bytes 0 and 1 filler, byte 2 the reply type).
@@ -84,6 +86,8 @@ class SimBleFuelSensor : public SimBleResponder {
     QList<QPair<uint16_t, uint16_t>> ct; // calibration points: reading, volume (at most 28)
     QStringList commands;                // every command answered, as received
     QString refuse_key;                  // commands with this key (queries too) are answered "ERROR_PASSWORD"
+    // A tank the probe stands in: "AT+CDAT=?" then reads its level at the test clock's time. Not owned.
+    SimTank* tank = nullptr;
 
     QByteArray respond(const QString& cmd) override;
 };
