@@ -13,6 +13,7 @@
 #include "firmware/fwsender.h"
 #include "firmware/t_fw_file.h"
 #include "flowmeter/zmdfmdevice.h"
+#include "journal/journalhost.h"
 #include "link/tchidexchanger.h"
 #include "lls/dutllsonusbrs485adapter.h"
 #include "lls/zmllsdevice.h"
@@ -52,6 +53,7 @@ ZMConfigTool::ZMConfigTool(std::unique_ptr<zm::HidPort> port, QWidget* parent)
     m_idle_timer.start(kConnectPeriodMs);
     ui->btn_rs232_test->hide();
     ui->btn_rs485_test->hide();
+    new JournalHost(this); // the service journal every form writes to
     load_language(QStringLiteral("ru"));
     zm::restore_size(this, QStringLiteral("ZMConfigTool"));
 }
