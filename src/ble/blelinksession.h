@@ -45,6 +45,8 @@ class BleLinkSession : public ZMSession {
     const t_ble_sm& state_machine() const { return sm; }
     // The values of the connected device were read by a finished sequence.
     bool device_read() const { return m_device_read; }
+    // The device last asked for, as its report gave the MAC.
+    const QByteArray& device_mac() const { return m_mac; }
 
   public slots:
     void on_sm_complete(t_sm_res res, uint8_t* data, uint8_t len);
@@ -61,6 +63,8 @@ class BleLinkSession : public ZMSession {
     void failed(t_sm_res res, const QString& cmd);
     // The device accepted `cmd`.
     void acknowledged(const QString& cmd);
+    // The device answered `cmd` with a refusal.
+    void refused(const QString& cmd);
     void ct_part_received(const zm::t_ble_ct_part& part);
     void peer_part_received(const zm::t_ble_peer_part& part);
 
@@ -91,4 +95,5 @@ class BleLinkSession : public ZMSession {
     // are this device's and a single command's answer may enable the dialog's controls again.
     bool read_sequence = false;
     bool m_device_read = false;
+    QByteArray m_mac;
 };

@@ -1,11 +1,9 @@
 #include "journal/llsjournaltap.h"
 
 #include "common/bytes.h"
+#include "journal/devicejournaltaps.h"
 #include "journal/journaltext.h"
 #include "journal/servicejournal.h"
-
-#include <QCryptographicHash>
-#include <QFileInfo>
 
 using namespace zm;
 
@@ -193,16 +191,7 @@ void LLSJournalTap::write_abandoned(const t_lls_cmd& sent) {
 
 void LLSJournalTap::firmware_done(uint8_t address, const QString& file, const QByteArray& image, bool ok,
                                   const QString& error) {
-    t_journal_entry e = entry_for(address);
-    e.action = journal_action::FW_UPDATE;
-    e.subject = QFileInfo(file).fileName();
-    e.old_value = e.device_info;
-    e.outcome = ok ? journal_outcome::OK : journal_outcome::FAILED;
-    e.detail = QStringLiteral("SHA-256 ") +
-               QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex());
-    if (!ok && !error.isEmpty())
-        e.detail += QStringLiteral("; ") + error;
-    journal_record(e);
+    journal_firmware(entry_for(address), file, image, ok, error);
 }
 
 QString LLSJournalTap::ctable_text(const Unit& u) const {

@@ -858,11 +858,17 @@ QString ServiceJournal::technician() const {
 bool ServiceJournal::record(t_journal_entry entry) {
     if (entry.uid.isEmpty())
         entry.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (!entry.time_utc.isValid())
-        entry.time_utc = QDateTime::currentDateTimeUtc();
+    const bool stamp = !entry.time_utc.isValid();
     bool post_drain = false;
     {
         QMutexLocker lock(&m_mutex);
+        if (stamp) {
+            // Each entry of a desk a millisecond after the one before: "newest first" then keeps the order
+            // in which things happened even when they happened in the same millisecond.
+            const qint64 now = std::max(QDateTime::currentMSecsSinceEpoch(), m_last_stamp + 1);
+            m_last_stamp = now;
+            entry.time_utc = QDateTime::fromMSecsSinceEpoch(now, Qt::UTC);
+        }
         if (entry.technician.isEmpty())
             entry.technician = m_technician;
         if (entry.desk.isEmpty())

@@ -170,6 +170,7 @@ class ServiceJournal : public QObject {
     QVector<t_journal_entry> m_queue;
     bool m_drain_posted = false;
     bool m_overflow_reported = false;
+    qint64 m_last_stamp = 0;
     int m_next_request = 1;
     QThread m_thread;
     JournalWorker* m_worker = nullptr; // lives on m_thread
