@@ -52,9 +52,9 @@ QString journal_action_text(const QString& code) {
         {CALIBRATE_EMPTY, QT_TRANSLATE_NOOP("JournalText", "Калибровка пустого")},
         {CALIBRATE_FULL, QT_TRANSLATE_NOOP("JournalText", "Калибровка полного")},
         {CALIBRATE_AUTO, QT_TRANSLATE_NOOP("JournalText", "Автокалибровка")},
-        {CT_ADD, QT_TRANSLATE_NOOP("JournalText", "Запись тарировочной таблицы добавлена")},
-        {CT_REMOVE, QT_TRANSLATE_NOOP("JournalText", "Запись тарировочной таблицы удалена")},
-        {CT_TABLE, QT_TRANSLATE_NOOP("JournalText", "Тарировочная таблица")},
+        {CT_ADD, QT_TRANSLATE_NOOP("JournalText", "Запись калибровочной таблицы добавлена")},
+        {CT_REMOVE, QT_TRANSLATE_NOOP("JournalText", "Запись калибровочной таблицы удалена")},
+        {CT_TABLE, QT_TRANSLATE_NOOP("JournalText", "Калибровочная таблица")},
         {NET_MOVE, QT_TRANSLATE_NOOP("JournalText", "Смена сетевого адреса или скорости")},
         {PIN_CHANGE, QT_TRANSLATE_NOOP("JournalText", "Смена ПИН-кода")},
         {PASSWORD_CHANGE, QT_TRANSLATE_NOOP("JournalText", "Смена пароля")},
@@ -77,7 +77,7 @@ QString journal_outcome_text(const QString& code) {
     if (code == QLatin1String(REFUSED))
         return JournalText::tr("отклонено устройством");
     if (code == QLatin1String(FAILED))
-        return JournalText::tr("нет ответа");
+        return JournalText::tr("не выполнено");
     return code;
 }
 
@@ -148,7 +148,7 @@ QString passport_html(const t_journal_unit& unit, const QVector<t_journal_entry>
         h += QStringLiteral("</table>");
     }
 
-    h += QStringLiteral("<h3>%1</h3>").arg(JournalText::tr("Тарировочная таблица").toHtmlEscaped());
+    h += QStringLiteral("<h3>%1</h3>").arg(JournalText::tr("Калибровочная таблица").toHtmlEscaped());
     const QStringList ct = unit.ctable.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (ct.isEmpty()) {
         h += QStringLiteral("<p>%1</p>").arg(JournalText::tr("нет данных").toHtmlEscaped());
