@@ -56,8 +56,8 @@ JournalHost::JournalHost(QMainWindow* window) : QWidget(window), m_main(window) 
 
 JournalHost::~JournalHost() {
     delete m_window;
-    // The forms are gone by now; the journal writes what is queued and closes.
-    zm::set_service_journal(nullptr);
+    // The forms are gone by now; the journal (a child) writes what is queued, closes, and stops being the
+    // one the forms write to.
 }
 
 void JournalHost::changeEvent(QEvent* e) {
