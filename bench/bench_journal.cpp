@@ -1,7 +1,7 @@
 // The service journal under load: the LLS form open on the real receive path with 1,000 RS485 data replies
-// a second, while 10,000 journal entries are written from the GUI thread (in bursts every 10 ms), against the same
-// run without entries. Figures: the event loop's delay (p50, p99, max) in both runs, what one record() call
-// costs the GUI thread, and how long the writer thread needs to have them all in the SQLite file.
+// a second, while 10,000 journal entries are written from the GUI thread (in bursts every 10 ms), against the
+// same run without entries. Figures: the event loop's delay (p50, p99, max) in both runs, what one record()
+// call costs the GUI thread, and how long the writer thread needs to have them all in the SQLite file.
 // Besides the lines for people, every figure is printed once as figure=value for scripts.
 #include "app/zmconfigtool.h"
 #include "benchsupport.h"
@@ -189,15 +189,20 @@ int main(int argc, char** argv) {
     const int entries = 10000;
 
     const Result idle = run(seconds, 0);
-    std::printf("LLS form at 1,000 packets/s for %d s (%ld packets), no journal entries:\n", seconds, idle.packets);
+    std::printf("LLS form at 1,000 packets/s for %d s (%ld packets), no journal entries:\n", seconds,
+                idle.packets);
     std::printf("  event loop delay: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", idle.p50, idle.p99, idle.max);
 
     const Result busy = run(seconds, entries);
-    std::printf("the same with %d journal entries written from the GUI thread meanwhile (%ld packets):\n", entries,
-                busy.packets);
+    std::printf("the same with %d journal entries written from the GUI thread meanwhile (%ld packets):\n",
+                entries, busy.packets);
     std::printf("  event loop delay: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", busy.p50, busy.p99, busy.max);
-    std::printf("  one record() call: p50 %.1f us, p99 %.1f us, max %.1f us\n", percentile(busy.record_us, 0.5),
-                percentile(busy.record_us, 0.99), percentile(busy.record_us, 1.0));
+    std::printf("  one record() call: p50 %.1f us, p99 %.1f us, max %.1f us\n",
+                percentile(busy.record_us, 0.5), percentile(busy.record_us, 0.99),
+                percentile(busy.record_us, 1.0));
+    const long over_1ms =
+        std::count_if(busy.record_us.begin(), busy.record_us.end(), [](double us) { return us > 1000; });
+    std::printf("  calls over 1 ms: %ld of %zu\n", over_1ms, busy.record_us.size());
     std::printf("  all entries in the SQLite file %.0f ms after the last was recorded\n", busy.drain_ms);
     const long in_file = entries_in_file(QStringLiteral("zm_config_tool_qt_journal.sqlite"));
     std::printf("  entries in the file: %ld\n", in_file);
@@ -207,6 +212,7 @@ int main(int argc, char** argv) {
     std::printf("journal_lls_loop_max_ms_with=%.2f\n", busy.max);
     std::printf("journal_record_us_p99=%.1f\n", percentile(busy.record_us, 0.99));
     std::printf("journal_record_us_max=%.1f\n", percentile(busy.record_us, 1.0));
+    std::printf("journal_record_over_1ms=%ld\n", over_1ms);
     std::printf("journal_drain_ms=%.0f\n", busy.drain_ms);
     std::printf("journal_entries_in_file=%ld\n", in_file);
     qInstallMessageHandler(nullptr);

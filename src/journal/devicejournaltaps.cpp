@@ -16,6 +16,14 @@ using namespace zm;
 namespace {
 const char kTapName[] = "journal_tap";
 
+t_journal_entry adapter_entry() {
+    t_journal_entry e;
+    e.device_kind = journal_kind::ADAPTER;
+    if (ServiceJournal* j = service_journal())
+        e.device_info = j->adapter_version();
+    return e;
+}
+
 template <class Tap> Tap* find_tap(QObject* session) {
     return session ? session->findChild<Tap*>(QLatin1String(kTapName), Qt::FindDirectChildrenOnly) : nullptr;
 }
@@ -126,8 +134,7 @@ AdapterJournalTap::AdapterJournalTap(AdapterConfigSession* session) : QObject(se
         const auto it = known.constFind(id);
         if (it != known.constEnd() && *it == v)
             return; // written as it was: nothing changed
-        t_journal_entry e;
-        e.device_kind = journal_kind::ADAPTER;
+        t_journal_entry e = adapter_entry();
         e.action = journal_action::PARAM_WRITE;
         switch (id) {
         case AdapterConfigSession::PARAM_CAN_SPEED:
@@ -153,8 +160,7 @@ AdapterJournalTap::AdapterJournalTap(AdapterConfigSession* session) : QObject(se
     connect(session, &AdapterConfigSession::chain_stalled, this, [](int param, bool saving) {
         if (!saving)
             return;
-        t_journal_entry e;
-        e.device_kind = journal_kind::ADAPTER;
+        t_journal_entry e = adapter_entry();
         e.action = journal_action::SETTINGS_SAVE;
         e.subject = QString::number(param);
         e.outcome = journal_outcome::FAILED;
@@ -167,7 +173,5 @@ AdapterJournalTap* AdapterJournalTap::of(QObject* session) {
 }
 
 void AdapterJournalTap::firmware_done(const QString& file, const QByteArray& image, bool ok) {
-    t_journal_entry e;
-    e.device_kind = journal_kind::ADAPTER;
-    journal_firmware(e, file, image, ok, QString());
+    journal_firmware(adapter_entry(), file, image, ok, QString());
 }

@@ -157,6 +157,11 @@ void journal_record(const t_journal_entry& entry) {
     if (ServiceJournal* j = service_journal())
         j->record(entry);
 }
+
+void journal_adapter_version(const QString& text) {
+    if (ServiceJournal* j = service_journal())
+        j->set_adapter_version(text);
+}
 } // namespace zm
 
 QString t_journal_config::server_text() const {
@@ -229,6 +234,16 @@ class JournalWorker : public QObject {
         retry.setParent(this);
         retry.setSingleShot(true);
         QObject::connect(&retry, &QTimer::timeout, this, [this] { push(); });
+        batch.setParent(this);
+        batch.setSingleShot(true);
+        QObject::connect(&batch, &QTimer::timeout, this, [this] { drain(); });
+    }
+
+    // New entries are gathered for a moment and written as one transaction: one wake-up and one commit
+    // for a burst instead of one per entry.
+    void schedule_drain() {
+        if (!batch.isActive())
+            batch.start(ServiceJournal::BATCH_MS);
     }
 
     void drain(bool then_push = true);
@@ -266,6 +281,7 @@ class JournalWorker : public QObject {
     bool local_reported = false, server_reported = false;
     bool server_open = false;
     QTimer retry;
+    QTimer batch;
 };
 
 bool JournalWorker::open_local() {
@@ -754,6 +770,7 @@ void JournalWorker::unit(int request, const QString& kind, const QString& key) {
 void JournalWorker::close() {
     drain();
     retry.stop();
+    batch.stop();
     for (const QString& name : {local_name, server_name}) {
         if (QSqlDatabase::contains(name)) {
             {
@@ -855,6 +872,16 @@ QString ServiceJournal::technician() const {
     return m_technician;
 }
 
+void ServiceJournal::set_adapter_version(const QString& text) {
+    QMutexLocker lock(&m_mutex);
+    m_adapter_version = text.left(64);
+}
+
+QString ServiceJournal::adapter_version() const {
+    QMutexLocker lock(&m_mutex);
+    return m_adapter_version;
+}
+
 bool ServiceJournal::record(t_journal_entry entry) {
     if (entry.uid.isEmpty())
         entry.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -887,7 +914,7 @@ bool ServiceJournal::record(t_journal_entry entry) {
         m_drain_posted = true;
     }
     if (post_drain)
-        post([](JournalWorker& w) { w.drain(); });
+        post([](JournalWorker& w) { w.schedule_drain(); });
     return true;
 }
 

@@ -126,12 +126,17 @@ class ServiceJournal : public QObject {
     // Entries waiting for the writer thread; beyond this the oldest are still written, new ones are
     // refused and counted (a stuck disk must not eat the memory).
     static constexpr int QUEUE_MAX = 100000;
+    // How long new entries are gathered before they are written together.
+    static constexpr int BATCH_MS = 50;
 
     explicit ServiceJournal(const t_journal_config& config, QObject* parent = nullptr);
     ~ServiceJournal() override;
 
     void set_technician(const QString& name);
     QString technician() const;
+    // The adapter's firmware as it last reported it: what identifies the adapter in its entries.
+    void set_adapter_version(const QString& text);
+    QString adapter_version() const;
 
     // Stamps the entry (id, time, technician, desk) and queues it; returns at once. False when the queue
     // is full (the entry is lost and an error is reported once).
@@ -166,6 +171,7 @@ class ServiceJournal : public QObject {
     t_journal_config m_config;
     mutable QMutex m_mutex;
     QString m_technician;
+    QString m_adapter_version;
     QString m_desk;
     QVector<t_journal_entry> m_queue;
     bool m_drain_posted = false;
@@ -186,4 +192,6 @@ ServiceJournal* service_journal();
 void set_service_journal(ServiceJournal* journal);
 // Queues the entry in the installed journal; nothing without one.
 void journal_record(const t_journal_entry& entry);
+// Tells the installed journal the adapter's firmware version; nothing without one.
+void journal_adapter_version(const QString& text);
 } // namespace zm

@@ -206,6 +206,7 @@ class JournalTest : public QObject {
         ServiceJournal j(local(path));
         QSignalSpy errors(&j, &ServiceJournal::error);
         j.record(make(0, zm::journal_action::PARAM_WRITE, zm::journal_outcome::OK));
+        j.flush(); // written now, not after the batch's pause
         QVERIFY(errors.wait(10000));
         QVERIFY(errors[0][0].toString().contains("99"));
         j.record(make(1, zm::journal_action::PARAM_WRITE, zm::journal_outcome::OK));

@@ -140,6 +140,7 @@ class JournalTapsTest : public QObject {
 
     void adapter_save_journals_what_changed() {
         InstalledJournal j;
+        zm::journal_adapter_version("2.7 01.02.2026");
         AdapterConfigSession adapter;
         new AdapterJournalTap(&adapter);
         emit adapter.value_read(AdapterConfigSession::PARAM_CAN_SPEED, 250);
@@ -151,6 +152,8 @@ class JournalTapsTest : public QObject {
         emit adapter.chain_stalled(2, false); // a read chain: nothing was being changed
         emit adapter.chain_stalled(3, true);
         QCOMPARE(j.rows(), (QStringList{"param_write|ok|RS485|9600|19200|", "settings_save|failed|3|||"}));
+        for (const t_journal_entry& e : journal_entries(j.journal))
+            QCOMPARE(e.device_info, QString("2.7 01.02.2026"));
     }
 
     void firmware_entry_names_the_file_by_hash() {
