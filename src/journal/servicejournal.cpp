@@ -390,13 +390,17 @@ void JournalWorker::drain(bool then_push) {
     }
     if (batch.isEmpty())
         return;
-    if (!open_local()) {
-        // Nowhere to keep them: put them back (in front of newer ones) for the next attempt.
+    // Nowhere to keep them now: back in front of newer ones, for the next attempt (the next entry, a
+    // flush, the end of the run). A file this version cannot use is not tried again.
+    const auto keep_for_later = [this, &batch] {
         QMutexLocker lock(&owner->m_mutex);
         if (!local_broken && owner->m_queue.size() + batch.size() <= ServiceJournal::QUEUE_MAX) {
             batch += owner->m_queue;
             owner->m_queue.swap(batch);
         }
+    };
+    if (!open_local()) {
+        keep_for_later();
         return;
     }
     QSqlDatabase db = QSqlDatabase::database(local_name, false);
@@ -410,11 +414,13 @@ void JournalWorker::drain(bool then_push) {
             const QString why = db_error(db, &q);
             db.rollback();
             local_failed(why);
+            keep_for_later();
             return;
         }
     }
     if (!db.commit()) {
         local_failed(db_error(db));
+        keep_for_later();
         return;
     }
     set_local_ok();

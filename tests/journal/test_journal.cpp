@@ -7,6 +7,7 @@
 #include "journal/servicejournal.h"
 #include "support/test_registry.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -214,6 +215,25 @@ class JournalTest : public QObject {
         QCOMPARE(errors.size(), 1); // one message, not one per entry
         RawFile raw(path);
         QCOMPARE(raw.one("SELECT version FROM schema_version").toInt(), 99);
+    }
+
+    void entries_wait_while_the_file_cannot_be_written() {
+        QTemporaryDir dir;
+        const QString later = dir.filePath("later");
+        ServiceJournal j(local(later + "/j.sqlite"));
+        QSignalSpy errors(&j, &ServiceJournal::error);
+        QSignalSpy recovered(&j, &ServiceJournal::recovered);
+        j.record(make(1, zm::journal_action::PARAM_WRITE, zm::journal_outcome::OK));
+        j.flush();
+        QVERIFY(errors.wait(10000));
+        j.record(make(2, zm::journal_action::CALIBRATE_FULL, zm::journal_outcome::OK));
+        j.flush();
+        QVERIFY(QDir().mkdir(later));
+        const QVector<t_journal_entry> got = journal_entries(j);
+        QCOMPARE(got.size(), 2);
+        QCOMPARE(got[1].action, QString("param_write"));
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(recovered.size(), 1);
     }
 
     void filters_data() {
