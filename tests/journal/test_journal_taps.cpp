@@ -3,6 +3,7 @@
 // it was is no change, and no password ever reaches an entry.
 #include "adapter/adapterconfigsession.h"
 #include "ble/blecommands.h"
+#include "ble/blelinksession.h"
 #include "blebase/basestationsession.h"
 #include "blebase/blebaseprotocol.h"
 #include "flowmeter/flowmeterregisters.h"
@@ -11,6 +12,7 @@
 #include "journal/devicejournaltaps.h"
 #include "journal/journalwait.h"
 #include "journal/servicejournal.h"
+#include "link/adapterpacket.h"
 #include "support/test_registry.h"
 
 #include <QTemporaryDir>
@@ -87,6 +89,51 @@ class JournalTapsTest : public QObject {
         for (const char* secret : {"9172", "4321", "50318462", "11112222"})
             for (const QString& field : {e.subject, e.old_value, e.new_value, e.detail})
                 QVERIFY2(!field.contains(secret), qPrintable(field));
+    }
+
+    // The link session as the BLE form drives it: connected, then a password change the device accepts,
+    // a calibration it refuses and a table record it never answers.
+    void ble_link_answers_become_entries() {
+        InstalledJournal j;
+        struct Client : BleLinkSession::Client {
+            QVector<QString> connect_sequence() const override { return {"AT+PRMS=?"}; }
+            bool accept_text_reply(const QString& text, int, int) override { return !text.startsWith("ERR"); }
+        } client;
+        BleLinkSession link(&client);
+        new BleJournalTap(&link);
+        link.set_sender([](uint8_t*, uint8_t) { return true; });
+        const auto record = [&link](int kind, const QByteArray& body) {
+            QByteArray p(63, '\0');
+            p[0] = 14;
+            p[1] = char(kind);
+            p.replace(2, body.size(), body);
+            link.on_ble_data(zm::decode_ble_cfg(reinterpret_cast<const uint8_t*>(p.constData())));
+        };
+        const auto link_state = [&record](char state) { record(2, QByteArray(1, '\x81') + state); };
+        // The fourth tick sends, the device says it has data, and its text reply comes.
+        const auto answer = [&](const QByteArray& text) {
+            for (int i = 0; i < 4; ++i)
+                link.tick();
+            link_state(5);
+            const QByteArray block = QByteArray("\x00\x00\x01", 3) + text + '\0';
+            record(3, char(block.size()) + block);
+        };
+        link.connect_device(QByteArray::fromHex("a1b2c3d4e5f6"), 1);
+        link_state(1);
+        answer("PRMS"); // the connection's read: no entry
+        link.run_sequence({zm::ble_cmd_supw("9172", "4321")});
+        answer("OK");
+        link.run_sequence({"AT+CMAX=9172,900,"});
+        answer("ERR");
+        link.run_sequence({"AT+CALA=9172,3000,75,"});
+        for (int i = 0; i < 15; ++i)
+            link.tick(); // sent, and never answered
+        QCOMPARE(j.rows(),
+                 (QStringList{"password_change|ok|user|||", "calibrate_full|refused|||900|AT+CMAX=****,900,",
+                              "ct_add|failed|||3000;75|AT+CALA=****,3000,75,"}));
+        const QString mac = t_ble_base_data_rec::display_mac(QByteArray::fromHex("a1b2c3d4e5f6"), ":", true);
+        for (const t_journal_entry& e : journal_entries(j.journal))
+            QCOMPARE(e.device_id, mac);
     }
 
     void base_station_bind_replies() {
