@@ -253,6 +253,10 @@ class JournalWorker : public QObject {
         drain(false);
         push_now(true);
     }
+    void start() {
+        if (open_local())
+            push();
+    }
     void update_unit(const t_journal_unit& unit);
     void entries(int request, const t_journal_filter& filter);
     void unit(int request, const QString& kind, const QString& key);
@@ -605,6 +609,8 @@ bool JournalWorker::push_entries(QSqlDatabase& local, QSqlDatabase& server) {
             local_failed(db_error(local));
             return false;
         }
+        QMetaObject::invokeMethod(
+            owner, [o = owner, n = batch.size()] { emit o->delivered(n); }, Qt::QueuedConnection);
     }
 }
 
@@ -845,6 +851,8 @@ ServiceJournal::ServiceJournal(const t_journal_config& config, QObject* parent)
     m_worker = new JournalWorker(this, m_config);
     m_worker->moveToThread(&m_thread);
     m_thread.start(QThread::LowPriority);
+    // The file is opened (and migrated) at once, and what an earlier run could not deliver goes now.
+    post([](JournalWorker& w) { w.start(); });
 }
 
 ServiceJournal::~ServiceJournal() {

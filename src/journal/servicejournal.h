@@ -159,6 +159,8 @@ class ServiceJournal : public QObject {
     void unit_ready(int request, const t_journal_unit& unit, const QVector<t_journal_entry>& history);
     // After flush(): how many entries still wait for the server (0 without one), and whether it answered.
     void flushed(int unsent, bool server_ok);
+    // `count` entries waiting in the local file were committed by the server.
+    void delivered(int count);
     // A database problem, once per change of state (the text names no password).
     void error(const QString& text);
     // The problem reported by error() is over.

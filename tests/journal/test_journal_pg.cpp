@@ -135,7 +135,7 @@ class JournalServerTest : public QObject {
         QCOMPARE(server_uids("O"), expected);
 
         // The server has them all, but this desk forgot it did (a crash between the server's commit and
-        // the local mark): sending them again must neither fail nor double them.
+        // the local mark): the next start sends them again, which must neither fail nor double them.
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "raw");
             db.setDatabaseName(dir.filePath(file));
@@ -147,8 +147,11 @@ class JournalServerTest : public QObject {
         QSqlDatabase::removeDatabase("raw");
         {
             ServiceJournal j(config(file));
-            j.record(entry("O", 30));
-            expected << entry("O", 30).uid;
+            QSignalSpy delivered(&j, &ServiceJournal::delivered);
+            QSignalSpy errors(&j, &ServiceJournal::error);
+            QVERIFY(delivered.wait(30000)); // unasked: nothing new was recorded
+            QCOMPARE(delivered[0][0].toInt(), 30);
+            QCOMPARE(errors.size(), 0);
             QCOMPARE(journal_flush(j), qMakePair(0, true));
         }
         QCOMPARE(server_uids("O"), expected);
