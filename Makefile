@@ -44,8 +44,8 @@ test: $(DEPS_STAMP)
 
 bench: $(DEPS_STAMP)
 	cmake -S . -B build-bench $(GEN) -DCMAKE_BUILD_TYPE=Release -DZM_TESTS=OFF
-	cmake --build build-bench -j $(JOBS) --target bench_link bench_lls bench_ble bench_caps
-	cd build-bench && ./bench_link && ./bench_lls && ./bench_ble && ./bench_caps
+	cmake --build build-bench -j $(JOBS) --target bench_link bench_lls bench_ble bench_caps bench_journal
+	cd build-bench && ./bench_link && ./bench_lls && ./bench_ble && ./bench_caps && ./bench_journal
 
 # The .deb from the Release tree of `make build` (tests off there, so only the tool, the simulator and the
 # translations are built), checked as the package test checks it.

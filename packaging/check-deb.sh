@@ -16,7 +16,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Maintainer)" ] || bad "no Maintainer"
 [ -n "$(field Description)" ] || bad "no Description"
 depends=$(field Depends)
-for lib in libqt5widgets5 libqt5charts5 libqt5serialport5 libhidapi-hidraw0 qt5-style-plugins; do
+for lib in libqt5widgets5 libqt5charts5 libqt5serialport5 libhidapi-hidraw0 qt5-style-plugins libqt5sql5 \
+    libqt5sql5-sqlite libqt5printsupport5; do
     grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || bad "Depends lacks $lib: $depends"
 done
 

@@ -29,9 +29,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The tool sets the "plastique" style, a plugin no library pulls in: without it the installed tool looks
 # different from the one started in the build tree.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt5-style-plugins")
+# The service journal's database drivers are plugins too: SQLite always, PostgreSQL for a workshop server.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt5-style-plugins, libqt5sql5-sqlite")
 # The standard buttons of message boxes in Russian and English come from Qt's own translations.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qttranslations5-l10n")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qttranslations5-l10n, libqt5sql5-psql")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
 

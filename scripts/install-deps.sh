@@ -7,6 +7,8 @@ pkgs=(
     libhidapi-dev libspdlog-dev libfmt-dev
     libqt5charts5-dev
     libmodbus-dev
+    libqt5sql5-sqlite libqt5sql5-psql
+    postgresql postgresql-common
     xvfb xauth
     qttranslations5-l10n
 )

@@ -466,6 +466,395 @@
     </message>
 </context>
 <context>
+    <name>JournalHost</name>
+    <message>
+        <source>Техник:</source>
+        <translation>Technician:</translation>
+    </message>
+    <message>
+        <source>фамилия</source>
+        <translation>surname</translation>
+    </message>
+    <message>
+        <source>Журнал</source>
+        <translation>Journal</translation>
+    </message>
+</context>
+<context>
+    <name>JournalText</name>
+    <message>
+        <source>статус %1</source>
+        <translation>status %1</translation>
+    </message>
+    <message>
+        <source>Сетевой адрес</source>
+        <translation>Network address</translation>
+    </message>
+    <message>
+        <source>Коэффициент расхода</source>
+        <translation>Flow coefficient</translation>
+    </message>
+    <message>
+        <source>прибор сохранил значение %1</source>
+        <translation>the meter kept the value %1</translation>
+    </message>
+    <message>
+        <source>ДУТ LLS</source>
+        <translation>LLS fuel level sensor</translation>
+    </message>
+    <message>
+        <source>BLE-устройство</source>
+        <translation>BLE device</translation>
+    </message>
+    <message>
+        <source>Базовая станция BLE</source>
+        <translation>BLE base station</translation>
+    </message>
+    <message>
+        <source>Расходомер</source>
+        <translation>Flow meter</translation>
+    </message>
+    <message>
+        <source>Адаптер</source>
+        <translation>Adapter</translation>
+    </message>
+    <message>
+        <source>Запись параметра</source>
+        <translation>Parameter write</translation>
+    </message>
+    <message>
+        <source>Калибровка пустого</source>
+        <translation>Empty calibration</translation>
+    </message>
+    <message>
+        <source>Калибровка полного</source>
+        <translation>Full calibration</translation>
+    </message>
+    <message>
+        <source>Автокалибровка</source>
+        <translation>Automatic calibration</translation>
+    </message>
+    <message>
+        <source>Смена сетевого адреса или скорости</source>
+        <translation>Network address or speed change</translation>
+    </message>
+    <message>
+        <source>Смена ПИН-кода</source>
+        <translation>PIN change</translation>
+    </message>
+    <message>
+        <source>Смена пароля</source>
+        <translation>Password change</translation>
+    </message>
+    <message>
+        <source>Обновление прошивки</source>
+        <translation>Firmware update</translation>
+    </message>
+    <message>
+        <source>Привязка</source>
+        <translation>Bind</translation>
+    </message>
+    <message>
+        <source>Отвязка</source>
+        <translation>Unbind</translation>
+    </message>
+    <message>
+        <source>Сохранение настроек</source>
+        <translation>Settings save</translation>
+    </message>
+    <message>
+        <source>Команда</source>
+        <translation>Command</translation>
+    </message>
+    <message>
+        <source>выполнено</source>
+        <translation>done</translation>
+    </message>
+    <message>
+        <source>отклонено устройством</source>
+        <translation>refused by the device</translation>
+    </message>
+    <message>
+        <source>Время</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Техник</source>
+        <translation>Technician</translation>
+    </message>
+    <message>
+        <source>Рабочее место</source>
+        <translation>Desk</translation>
+    </message>
+    <message>
+        <source>Устройство</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>Идентификатор</source>
+        <translation>Identity</translation>
+    </message>
+    <message>
+        <source>Адрес</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Сведения</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>Действие</source>
+        <translation>Action</translation>
+    </message>
+    <message>
+        <source>Параметр</source>
+        <translation>Parameter</translation>
+    </message>
+    <message>
+        <source>Было</source>
+        <translation>Before</translation>
+    </message>
+    <message>
+        <source>Стало</source>
+        <translation>After</translation>
+    </message>
+    <message>
+        <source>Результат</source>
+        <translation>Outcome</translation>
+    </message>
+    <message>
+        <source>Подробности</source>
+        <translation>Notes</translation>
+    </message>
+    <message>
+        <source>Код записи</source>
+        <translation>Entry id</translation>
+    </message>
+    <message>
+        <source>Паспорт устройства</source>
+        <translation>Unit passport</translation>
+    </message>
+    <message>
+        <source>Настройки прочитаны</source>
+        <translation>Settings read</translation>
+    </message>
+    <message>
+        <source>не прочитаны</source>
+        <translation>not read</translation>
+    </message>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>нет данных</source>
+        <translation>no data</translation>
+    </message>
+    <message>
+        <source>Значение</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Объём, л</source>
+        <translation>Volume, l</translation>
+    </message>
+    <message>
+        <source>История</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>нет записей</source>
+        <translation>no entries</translation>
+    </message>
+    <message>
+        <source>Не удалось записать файл %1</source>
+        <translation>Could not write the file %1</translation>
+    </message>
+    <message>
+        <source>ПИН-код не принят</source>
+        <translation>PIN not accepted</translation>
+    </message>
+    <message>
+        <source>датчик сохранил значение %1</source>
+        <translation>the sensor kept the value %1</translation>
+    </message>
+    <message>
+        <source>Пароль сервера журнала в файле настроек не используется: удалите его оттуда и задайте в переменной окружения PGPASSWORD (или в переменной, названной в [Journal] password_env) либо в файле ~/.pgpass.</source>
+        <translation>The journal server password in the settings file is not used: remove it from there and set it in the environment variable PGPASSWORD (or in the variable named by [Journal] password_env) or in the file ~/.pgpass.</translation>
+    </message>
+    <message>
+        <source>Адрес сервера журнала не распознан (ожидается postgresql://user@host/db): %1</source>
+        <translation>The journal server address is not understood (expected postgresql://user@host/db): %1</translation>
+    </message>
+    <message>
+        <source>нет драйвера SQLite (пакет libqt5sql5-sqlite)</source>
+        <translation>no SQLite driver (package libqt5sql5-sqlite)</translation>
+    </message>
+    <message>
+        <source>файл журнала %1 создан более новой версией программы (схема %2)</source>
+        <translation>the journal file %1 was made by a newer version of the program (schema %2)</translation>
+    </message>
+    <message>
+        <source>схема журнала не обновлена: %1</source>
+        <translation>the journal schema was not updated: %1</translation>
+    </message>
+    <message>
+        <source>нет драйвера PostgreSQL (пакет libqt5sql5-psql)</source>
+        <translation>no PostgreSQL driver (package libqt5sql5-psql)</translation>
+    </message>
+    <message>
+        <source>база журнала на сервере создана более новой версией программы (схема %1)</source>
+        <translation>the journal database on the server was made by a newer version of the program (schema %1)</translation>
+    </message>
+    <message>
+        <source>Сервер журнала %1 недоступен, записи ждут в локальном файле: %2</source>
+        <translation>The journal server %1 cannot be reached, entries wait in the local file: %2</translation>
+    </message>
+    <message>
+        <source>Сервер журнала %1 снова доступен</source>
+        <translation>The journal server %1 can be reached again</translation>
+    </message>
+    <message>
+        <source>Ошибка файла журнала %1: %2</source>
+        <translation>Journal file error %1: %2</translation>
+    </message>
+    <message>
+        <source>Файл журнала снова доступен</source>
+        <translation>The journal file can be used again</translation>
+    </message>
+    <message>
+        <source>Запись калибровочной таблицы добавлена</source>
+        <translation>Calibration table record added</translation>
+    </message>
+    <message>
+        <source>Запись калибровочной таблицы удалена</source>
+        <translation>Calibration table record removed</translation>
+    </message>
+    <message>
+        <source>Калибровочная таблица</source>
+        <translation>Calibration table</translation>
+    </message>
+    <message>
+        <source>не выполнено</source>
+        <translation>not done</translation>
+    </message>
+</context>
+<context>
+    <name>JournalWindow</name>
+    <message>
+        <source>Журнал</source>
+        <translation>Journal</translation>
+    </message>
+    <message>
+        <source>Устройство: номер, MAC, адрес</source>
+        <translation>Device: number, MAC, address</translation>
+    </message>
+    <message>
+        <source>Техник</source>
+        <translation>Technician</translation>
+    </message>
+    <message>
+        <source>За период</source>
+        <translation>In the period</translation>
+    </message>
+    <message>
+        <source>Обновить</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Экспорт CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>Паспорт (PDF)</source>
+        <translation>Passport (PDF)</translation>
+    </message>
+    <message>
+        <source>Все действия</source>
+        <translation>All actions</translation>
+    </message>
+    <message>
+        <source>Время</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Устройство</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>Идентификатор</source>
+        <translation>Identity</translation>
+    </message>
+    <message>
+        <source>Адрес</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Сведения</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>Действие</source>
+        <translation>Action</translation>
+    </message>
+    <message>
+        <source>Параметр</source>
+        <translation>Parameter</translation>
+    </message>
+    <message>
+        <source>Было</source>
+        <translation>Before</translation>
+    </message>
+    <message>
+        <source>Стало</source>
+        <translation>After</translation>
+    </message>
+    <message>
+        <source>Результат</source>
+        <translation>Outcome</translation>
+    </message>
+    <message>
+        <source>Подробности</source>
+        <translation>Notes</translation>
+    </message>
+    <message>
+        <source>Показаны последние %1 записей: уточните фильтр</source>
+        <translation>The latest %1 entries are shown: narrow the filter</translation>
+    </message>
+    <message>
+        <source>Записей: %1</source>
+        <translation>Entries: %1</translation>
+    </message>
+    <message>
+        <source>Экспорт журнала</source>
+        <translation>Journal export</translation>
+    </message>
+    <message>
+        <source>CSV (*.csv)</source>
+        <translation>CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>Журнал записан в файл %1</source>
+        <translation>The journal was written to the file %1</translation>
+    </message>
+    <message>
+        <source>Паспорт</source>
+        <translation>Passport</translation>
+    </message>
+    <message>
+        <source>Выберите запись об устройстве</source>
+        <translation>Select an entry of the device</translation>
+    </message>
+    <message>
+        <source>PDF (*.pdf)</source>
+        <translation>PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Паспорт записан в файл %1</source>
+        <translation>The passport was written to the file %1</translation>
+    </message>
+</context>
+<context>
     <name>LLSLiveChart</name>
     <message>
         <source>с</source>
@@ -1107,6 +1496,13 @@ changes</translation>
     <message>
         <source>Идентификатор датчика:</source>
         <translation>Sensor ID:</translation>
+    </message>
+</context>
+<context>
+    <name>ServiceJournal</name>
+    <message>
+        <source>Очередь журнала переполнена, новые записи не сохраняются</source>
+        <translation>The journal queue is full, new entries are not kept</translation>
     </message>
 </context>
 <context>

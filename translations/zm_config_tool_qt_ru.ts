@@ -466,6 +466,395 @@
     </message>
 </context>
 <context>
+    <name>JournalHost</name>
+    <message>
+        <source>Техник:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>фамилия</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Журнал</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>JournalText</name>
+    <message>
+        <source>статус %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сетевой адрес</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Коэффициент расхода</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>прибор сохранил значение %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ДУТ LLS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>BLE-устройство</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Базовая станция BLE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Расходомер</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Адаптер</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Запись параметра</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Калибровка пустого</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Калибровка полного</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Автокалибровка</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Смена сетевого адреса или скорости</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Смена ПИН-кода</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Смена пароля</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновление прошивки</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Привязка</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отвязка</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сохранение настроек</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Команда</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>выполнено</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>отклонено устройством</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Время</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Техник</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Рабочее место</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Устройство</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Идентификатор</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Адрес</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сведения</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Действие</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Параметр</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Было</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Стало</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Результат</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Подробности</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Код записи</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Паспорт устройства</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Настройки прочитаны</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>не прочитаны</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Настройки</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>нет данных</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Значение</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Объём, л</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>История</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>нет записей</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось записать файл %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ПИН-код не принят</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>датчик сохранил значение %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пароль сервера журнала в файле настроек не используется: удалите его оттуда и задайте в переменной окружения PGPASSWORD (или в переменной, названной в [Journal] password_env) либо в файле ~/.pgpass.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Адрес сервера журнала не распознан (ожидается postgresql://user@host/db): %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>нет драйвера SQLite (пакет libqt5sql5-sqlite)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>файл журнала %1 создан более новой версией программы (схема %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>схема журнала не обновлена: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>нет драйвера PostgreSQL (пакет libqt5sql5-psql)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>база журнала на сервере создана более новой версией программы (схема %1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сервер журнала %1 недоступен, записи ждут в локальном файле: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сервер журнала %1 снова доступен</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка файла журнала %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файл журнала снова доступен</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Запись калибровочной таблицы добавлена</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Запись калибровочной таблицы удалена</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Калибровочная таблица</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>не выполнено</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>JournalWindow</name>
+    <message>
+        <source>Журнал</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Устройство: номер, MAC, адрес</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Техник</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>За период</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновить</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Экспорт CSV</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Паспорт (PDF)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Все действия</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Время</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Устройство</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Идентификатор</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Адрес</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сведения</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Действие</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Параметр</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Было</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Стало</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Результат</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Подробности</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Показаны последние %1 записей: уточните фильтр</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Записей: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Экспорт журнала</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CSV (*.csv)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Журнал записан в файл %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Паспорт</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Выберите запись об устройстве</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PDF (*.pdf)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Паспорт записан в файл %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>LLSLiveChart</name>
     <message>
         <source>с</source>
@@ -1103,6 +1492,13 @@
     </message>
     <message>
         <source>Идентификатор датчика:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ServiceJournal</name>
+    <message>
+        <source>Очередь журнала переполнена, новые записи не сохраняются</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

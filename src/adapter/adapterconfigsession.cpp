@@ -85,6 +85,8 @@ void AdapterConfigSession::on_config_value(const zm::t_device_config_param_value
         return;
     if (save_mode == 0)
         emit value_read(id, value);
+    else if (awaiting_write)
+        emit value_written(id, value);
 
     ++param_idx;
     resends = 0;

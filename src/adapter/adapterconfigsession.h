@@ -47,6 +47,8 @@ class AdapterConfigSession : public ZMSession {
     void value_read(int id, uint32_t value);
     void read_finished();
     void save_finished();
+    // A save's write of `value` to parameter `id` was answered with that value.
+    void value_written(int id, uint32_t value);
     // The chain was given up at `param` after its resends.
     void chain_stalled(int param, bool saving);
     // A stalled chain was answered after all, or a new save began: what was said about the stall no

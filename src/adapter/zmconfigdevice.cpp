@@ -6,6 +6,7 @@
 #include "common/prompts.h"
 #include "firmware/t_fw_file.h"
 #include "firmware/t_hid_fw_loader.h"
+#include "journal/devicejournaltaps.h"
 #include "link/tchidexchanger.h"
 #include "ui_zmconfigdevice.h"
 
@@ -27,6 +28,7 @@ ZMConfigDevice::ZMConfigDevice(QWidget* parent)
     attach_session(session);
     session->set_save_value([this](int id) { return value_for_saving(id); });
     connect(session, &AdapterConfigSession::value_read, this, &ZMConfigDevice::apply_value);
+    new AdapterJournalTap(session); // what the adapter takes goes to the service journal
     connect(session, &AdapterConfigSession::read_finished, this,
             [this] { ui->btn_save->setEnabled(all_boxes_read()); });
     connect(session, &AdapterConfigSession::save_finished, this, [this] {
@@ -164,7 +166,9 @@ void ZMConfigDevice::on_btn_fw_update_clicked() {
         return;
     }
     zm::StringToLog("fw load OK. Size: " + QString::number(image.size()));
-    if (run_fw_update(image))
+    const bool updated = run_fw_update(image);
+    AdapterJournalTap::of(session)->firmware_done(file, image, updated);
+    if (updated)
         zm::prompts().information(this, tr("Обновление прошивки"), tr("Обновление прошивки завершено"));
     else
         zm::prompts().critical(

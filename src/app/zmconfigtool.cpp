@@ -13,6 +13,8 @@
 #include "firmware/fwsender.h"
 #include "firmware/t_fw_file.h"
 #include "flowmeter/zmdfmdevice.h"
+#include "journal/journalhost.h"
+#include "journal/servicejournal.h"
 #include "link/tchidexchanger.h"
 #include "lls/dutllsonusbrs485adapter.h"
 #include "lls/zmllsdevice.h"
@@ -59,6 +61,7 @@ ZMConfigTool::ZMConfigTool(std::unique_ptr<zm::HidPort> port, QWidget* parent)
     m_idle_timer.start(kConnectPeriodMs);
     ui->btn_rs232_test->hide();
     ui->btn_rs485_test->hide();
+    new JournalHost(this); // the service journal every form writes to
     load_language(QStringLiteral("ru"));
     zm::restore_size(this, QStringLiteral("ZMConfigTool"));
 }
@@ -172,6 +175,7 @@ void ZMConfigTool::show_adapter_info(const uint8_t* packet) {
     ui->lbl_counter->setText(QString::number(info.counter) + tr(" ед"));
     ui->lbl_fw_version->setText(QString::number(info.fw_major) + "." + QString::number(info.fw_minor));
     ui->lbl_fw_date->setText(info.fw_date);
+    zm::journal_adapter_version(ui->lbl_fw_version->text() + QLatin1Char(' ') + info.fw_date);
     ui->lbl_can_speed->setText(zm::can_speed_text(info.can_speed));
     ui->lbl_rs232_speed->setText(QString::number(info.rs232_speed));
     ui->lbl_rs485_speed->setText(QString::number(info.rs485_speed));

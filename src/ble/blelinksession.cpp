@@ -44,6 +44,7 @@ void BleLinkSession::tick() {
 
 void BleLinkSession::connect_device(const QByteArray& mac, uint8_t address_type) {
     in_use = true;
+    m_mac = mac;
     m_device_read = false;
     m_mac = mac;
     drop_sequence();
@@ -130,6 +131,8 @@ void BleLinkSession::on_sm_complete(t_sm_res res, uint8_t* data, uint8_t len) {
         const bool ok = process_reply(data, len);
         if (ok)
             emit acknowledged(current_cmd);
+        else
+            emit refused(current_cmd);
         if (single) {
             // Answers of single commands never enable controls whose values were not read yet.
             if (m_device_read)

@@ -68,6 +68,8 @@ class BleLinkSession : public ZMSession {
     void failed(t_sm_res res, const QString& cmd);
     // The device accepted `cmd`.
     void acknowledged(const QString& cmd);
+    // The device answered `cmd` with a refusal.
+    void refused(const QString& cmd);
     void ct_part_received(const zm::t_ble_ct_part& part);
     void peer_part_received(const zm::t_ble_peer_part& part);
     // The form's tick reached the link (after the state machine's own time-outs).

@@ -8,6 +8,7 @@
 #include "common/columnfit.h"
 #include "common/linelist.h"
 #include "common/logcategories.h"
+#include "journal/blejournaltap.h"
 #include "ui_zmbledevice.h"
 
 #include <QDateTime>
@@ -343,6 +344,7 @@ void ZMBLEDevice::connect_link() {
             [this] { cmd_dialog.add_log(tr("Соединение установлено")); });
     connect(&link, &BleLinkSession::failed, this, &ZMBLEDevice::show_failure);
     connect(&link, &BleLinkSession::acknowledged, &cmd_dialog, &BLECommandDialog::command_acknowledged);
+    new BleJournalTap(&link); // what the device answers goes to the service journal
     connect(&link, &BleLinkSession::ct_part_received, this, [this](const zm::t_ble_ct_part& part) {
         cmd_dialog.add_log(part.title());
         for (const zm::t_ble_ct_point& p : part.points) {

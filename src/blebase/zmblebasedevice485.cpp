@@ -4,6 +4,7 @@
 #include "common/linelist.h"
 #include "common/logcategories.h"
 #include "common/prompts.h"
+#include "journal/devicejournaltaps.h"
 #include "ui_zmblebasedevice485.h"
 
 #include <QDebug>
@@ -21,6 +22,7 @@ ZMBLEBaseDevice485::ZMBLEBaseDevice485(QWidget* parent)
     attach_session(&station);
     connect(&station, &BaseStationSession::peer_received, this, &ZMBLEBaseDevice485::handle_peer_record);
     connect(&station, &BaseStationSession::bind_replied, this, &ZMBLEBaseDevice485::handle_bind_reply);
+    new BaseStationJournalTap(&station); // what the station answers goes to the service journal
     log_lines = new zm::LineList(ui->lv_ble_data, LOG_LINES_MAX, QStringLiteral("Base station log list"));
     ui->tw_device_list->set_columns(
         {COL_MAC, COL_NAME, -1, COL_RSSI, COL_LEVEL, COL_FREQ, COL_TEMP, COL_BATTERY, COL_UPD, COL_ADDRESS});

@@ -6,11 +6,19 @@
 using namespace zm::dfm;
 
 bool FlowMeterSession::write_address(uint16_t address) {
-    return send_write_request(UNIT, t_modbus_codec::FN_WRITE_SINGLE_REGISTER, REG_NETADDRESS, address);
+    const bool sent =
+        send_write_request(UNIT, t_modbus_codec::FN_WRITE_SINGLE_REGISTER, REG_NETADDRESS, address);
+    if (sent)
+        emit write_sent(REG_NETADDRESS, address);
+    return sent;
 }
 
 bool FlowMeterSession::write_ppl(uint16_t register_value) {
-    return send_write_request(UNIT, t_modbus_codec::FN_WRITE_SINGLE_REGISTER, REG_PPL, register_value);
+    const bool sent =
+        send_write_request(UNIT, t_modbus_codec::FN_WRITE_SINGLE_REGISTER, REG_PPL, register_value);
+    if (sent)
+        emit write_sent(REG_PPL, register_value);
+    return sent;
 }
 
 bool FlowMeterSession::send_reboot() {

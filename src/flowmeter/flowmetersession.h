@@ -27,6 +27,9 @@ class FlowMeterSession : public ModbusSession {
     void data_block(const zm::dfm::DataBlock& block);
     void settings_block(const zm::dfm::SettingsBlock& block);
     void adc_block(const zm::dfm::AdcBlock& block);
+    // A write of `value` to register `reg` was handed to the adapter (the journal waits for it to be
+    // read back).
+    void write_sent(quint16 reg, quint16 value);
 
   protected:
     void take_reply(quint16 start_reg, const QByteArray& registers) override;

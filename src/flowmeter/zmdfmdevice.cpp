@@ -5,6 +5,7 @@
 #include "common/prompts.h"
 #include "firmware/fwsender.h"
 #include "firmware/t_fw_file.h"
+#include "journal/devicejournaltaps.h"
 #include "ui_zmdfmdevice.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,7 @@ ZMDFMDevice::ZMDFMDevice(FlowMeterSession* s, QWidget* parent)
     connect(session, &FlowMeterSession::data_block, this, &ZMDFMDevice::show_data_block);
     connect(session, &FlowMeterSession::settings_block, this, &ZMDFMDevice::show_settings_block);
     connect(session, &FlowMeterSession::adc_block, this, &ZMDFMDevice::show_adc_block);
+    new FlowMeterJournalTap(session); // what the meter takes goes to the service journal
     reset_labels();
     touch_activity();
     ui->pb_fw_update->hide();
@@ -181,6 +183,8 @@ void ZMDFMDevice::load_firmware(bool reboot_first) {
         return;
     }
     const zm::FwSendResult res = transfer_firmware(image, reboot_first);
+    FlowMeterJournalTap::of(session)->firmware_done(file, image, res.ok,
+                                                    res.ok ? QString() : zm::fw_send_error_text(res));
     if (res.ok) {
         zm::prompts().information(this, tr("Обновление прошивки"), tr("Обновление прошивки завершено"));
         return;

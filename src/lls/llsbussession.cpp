@@ -113,6 +113,8 @@ void LLSBusSession::send_queued_command() {
         // Out of the queue before it is reported: the report may show a box whose event loop keeps the
         // tick running, and a tick must not find the abandoned entry again.
         cmd_queue.removeFirst();
+        if (!c.is_read)
+            emit write_abandoned(c);
         emit command_failed(c.address);
         return;
     }
@@ -271,7 +273,8 @@ void LLSBusSession::queue_read(uint8_t sensor_id, uint8_t idx) {
     cmd_queue.append(c);
 }
 
-void LLSBusSession::ack_queued_commands(uint8_t address, uint8_t idx) {
+void LLSBusSession::ack_queued_commands(const t_lls_data_read_reply& reply) {
+    const uint8_t address = reply.address(), idx = reply.raw[zm::LLS_PARAM_IDX_OFS];
     // Only a sent entry can be answered; with sends from the head that is the first match. A sensor that
     // took a new address answers its address write from there.
     for (int i = 0; i < cmd_queue.size(); ++i) {
@@ -281,10 +284,12 @@ void LLSBusSession::ack_queued_commands(uint8_t address, uint8_t idx) {
         const bool moved = !c.is_read && idx == zm::LLS_P_NET_ADDRESS && c.len >= 1 && c.value[0] == address;
         if (c.address != address && !moved)
             continue;
-        const uint8_t from = c.address;
+        const t_lls_cmd done = c;
         cmd_queue.removeAt(i);
-        if (moved && from != address)
-            retarget_queue(from, address);
+        if (moved && done.address != address)
+            retarget_queue(done.address, address);
+        if (!done.is_read)
+            emit write_answered(address, done, reply);
         return;
     }
 }
@@ -310,6 +315,6 @@ void LLSBusSession::take_reply(const t_lls_data_read_reply& reply) {
             inflight_idx = -1;
         note_table_reply(reply.address(), reply);
         poll(true);
-        ack_queued_commands(reply.address(), reply.raw[zm::LLS_PARAM_IDX_OFS]);
+        ack_queued_commands(reply);
     }
 }

@@ -99,11 +99,16 @@ class LLSBusSession : public ZMSession {
     void reply_received(const t_lls_data_read_reply& reply);
     // A command was sent MAX_SENDS times without an answer and has left the queue.
     void command_failed(uint8_t address);
+    // For the service journal, which records only what a sensor answered: a queued write and the reply
+    // that acknowledged it (from the new address after an address change), or one given up unanswered.
+    // `sent` carries the PIN: never log it.
+    void write_answered(uint8_t address, const t_lls_cmd& sent, const t_lls_data_read_reply& reply);
+    void write_abandoned(const t_lls_cmd& sent);
 
   private:
     void reassemble(const uint8_t* data, int len);
     void send_queued_command();
-    void ack_queued_commands(uint8_t address, uint8_t idx);
+    void ack_queued_commands(const t_lls_data_read_reply& reply);
     // Queued work for a sensor that has just taken a new address follows it there.
     void retarget_queue(uint8_t from, uint8_t to);
     // A calibration-table command at the head whose reply did not come: starts the read-back, or

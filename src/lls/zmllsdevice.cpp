@@ -5,6 +5,7 @@
 #include "common/prompts.h"
 #include "firmware/fwsender.h"
 #include "firmware/t_fw_file.h"
+#include "journal/llsjournaltap.h"
 #include "lls/llstab.h"
 #include "lls/zmllsnewsensordialog.h"
 #include "ui_zmllsdevice.h"
@@ -21,6 +22,7 @@ ZMLLSDevice::ZMLLSDevice(QWidget* parent)
     bus.set_sensors(&tab_sensors);
     connect(&bus, &LLSBusSession::reply_received, this, &ZMLLSDevice::show_reply);
     connect(&bus, &LLSBusSession::command_failed, this, &ZMLLSDevice::report_send_failure);
+    new LLSJournalTap(&bus); // what the sensors acknowledge goes to the service journal
     attach_session(&bus);
     ui->tabWidget->setTabsClosable(true);
     if (QWidget* close = ui->tabWidget->tabBar()->tabButton(0, QTabBar::RightSide))
@@ -181,6 +183,7 @@ void ZMLLSDevice::update_fw_request(QString f_name, uint8_t sensor_id, QString p
     zm::delay_ms(FW_SETTLE_MS);
     QString error;
     const bool ok = run_fw_transfer(image, &error);
+    LLSJournalTap::of(&bus)->firmware_done(sensor_id, f_name, image, ok, error);
     zm::delay_ms(FW_SETTLE_MS);
     if (ok)
         zm::prompts().information(this, tr("Обновление прошивки"), tr("Обновление прошивки завершено"));
