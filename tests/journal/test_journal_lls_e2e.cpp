@@ -18,6 +18,7 @@
 #include <QTest>
 
 using namespace zmtest;
+using namespace zmsim;
 
 namespace {
 struct Rig : WindowRig {
@@ -29,15 +30,7 @@ struct Rig : WindowRig {
             if (r.size() < 6 || r[0] != 9 || r[1] != 1)
                 return;
             const QByteArray frame(reinterpret_cast<const char*>(r.data() + 6), std::min<int>(r[5], 58));
-            const QByteArray reply = line.feed(frame, zm::now_ms());
-            for (int at = 0; at < reply.size(); at += 20) {
-                const QByteArray part = reply.mid(at, 20);
-                QByteArray packet(63, '\0');
-                packet[0] = 6;
-                packet[4] = static_cast<char>(part.size());
-                packet.replace(5, part.size(), part);
-                sim.push_packet(packet);
-            }
+            sim.push_rs485_reply(line.feed(frame, zm::now_ms()), 20);
         };
         connect_link();
     }
