@@ -107,7 +107,7 @@ void ZMBLEDevice::on_ble_data_received(zm::t_ble_cfg_data_struct* rec) {
 void ZMBLEDevice::handle_device_report(const zm::t_ble_cfg_data_struct* rec) {
     const int len = int(sizeof(rec->body));
     const QString line = zm::ble_report_line(rec->body, len);
-    qCDebug(lcBle).noquote() << line;
+    zm::debug_line(lcBle(), line);
     const std::optional<zm::t_ble_data_rec> r = zm::decode_ble_device_report(rec->body, len);
     if (!r)
         return;

@@ -11,3 +11,12 @@ Q_DECLARE_LOGGING_CATEGORY(lcLls)     // zm.lls: LLS sensors
 Q_DECLARE_LOGGING_CATEGORY(lcBle)     // zm.ble: BLE sensors and base station
 Q_DECLARE_LOGGING_CATEGORY(lcModbus)  // zm.modbus: flow meter
 Q_DECLARE_LOGGING_CATEGORY(lcLaser)   // zm.laser: EzCad bridge and tracker lookups
+
+namespace zm {
+// One debug line, as qCDebug(cat).noquote() << text writes it, without building a QDebug stream: for the
+// lines written for every packet, where the stream costs more than the rest of the packet's handling.
+inline void debug_line(const QLoggingCategory& cat, const QString& text) {
+    if (cat.isDebugEnabled())
+        qt_message_output(QtDebugMsg, QMessageLogContext(nullptr, 0, nullptr, cat.categoryName()), text);
+}
+} // namespace zm

@@ -54,11 +54,11 @@ bool t_lls_framer::feed(const uint8_t* data, int len, qint64 now_ms, t_lls_data_
             return false;
         }
         rx_expected = expected;
-        qCDebug(lcLls).noquote() << QLatin1String("LLS Get valid hdr. Expected len: ") %
-                                        QString::number(rx_expected);
+        zm::debug_line(lcLls(),
+                       QLatin1String("LLS Get valid hdr. Expected len: ") % QString::number(rx_expected));
     }
-    qCDebug(lcLls).noquote() << QLatin1String("LLS Got len: ") % QString::number(len) %
-                                    QLatin1String("; buf_ptr: ") % QString::number(rx_len);
+    zm::debug_line(lcLls(), QLatin1String("LLS Got len: ") % QString::number(len) %
+                                QLatin1String("; buf_ptr: ") % QString::number(rx_len));
     if (rx_len + len > rx_expected) {
         qCDebug(lcLls).noquote() << "LLS packet len excced expected size. Size expected: " +
                                         QString::number(rx_expected) +
@@ -69,19 +69,19 @@ bool t_lls_framer::feed(const uint8_t* data, int len, qint64 now_ms, t_lls_data_
     }
     std::memcpy(rx_buf + rx_len, data, static_cast<size_t>(len));
     rx_len += len;
-    qCDebug(lcLls).noquote() << QLatin1String("LLS remain: ") % QString::number(rx_expected - rx_len) %
-                                    QLatin1String("; buf_ptr: ") % QString::number(rx_len) %
-                                    QLatin1String("; packet_len: ") % QString::number(rx_expected);
+    zm::debug_line(lcLls(), QLatin1String("LLS remain: ") % QString::number(rx_expected - rx_len) %
+                                QLatin1String("; buf_ptr: ") % QString::number(rx_len) %
+                                QLatin1String("; packet_len: ") % QString::number(rx_expected));
     if (rx_len < rx_expected)
         return false;
-    qCDebug(lcLls).noquote() << QLatin1String("Enter IF cond");
+    zm::debug_line(lcLls(), QStringLiteral("Enter IF cond"));
     const int n = rx_len;
     rx_len = 0; // the next chunk starts a new reply, whatever the caller does with this one
     if (rx_buf[n - 1] != zm::crc8_dallas(rx_buf, static_cast<size_t>(n - 1))) {
         qCDebug(lcLls).noquote() << "LLS CRC error";
         return false;
     }
-    qCDebug(lcLls).noquote() << QLatin1String("Dallas CRC OK. len: ") % QString::number(n);
+    zm::debug_line(lcLls(), QLatin1String("Dallas CRC OK. len: ") % QString::number(n));
     static_assert(t_lls_data_read_reply::MAX_LEN >= zm::LLS_RX_BUF_SIZE,
                   "a reply must fit the delivered record");
     std::memcpy(out->raw, rx_buf, static_cast<size_t>(n));
