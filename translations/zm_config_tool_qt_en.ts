@@ -853,6 +853,10 @@
         <source>Паспорт записан в файл %1</source>
         <translation>The passport was written to the file %1</translation>
     </message>
+    <message>
+        <source>Журнал — Демо</source>
+        <translation>Journal — Demo</translation>
+    </message>
 </context>
 <context>
     <name>LLSLiveChart</name>

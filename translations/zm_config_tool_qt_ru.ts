@@ -853,6 +853,10 @@
         <source>Паспорт записан в файл %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Журнал — Демо</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>LLSLiveChart</name>

@@ -101,6 +101,8 @@ struct t_journal_config {
     QString pg_options;  // extra libpq options ("sslmode=require")
     // After a failed delivery the next attempt waits this long (flush() tries at once).
     int retry_ms = 15000;
+    // The demo's journal: simulated equipment only, said wherever it is shown.
+    bool demo = false;
 
     bool has_server() const { return !pg_host.isEmpty(); }
     // "host:port/db as user", without any password, for logs and the status bar.
