@@ -738,6 +738,14 @@
         <source>не выполнено</source>
         <translation>not done</translation>
     </message>
+    <message>
+        <source>ответ потерян; таблица, прочитанная после, показывает изменение</source>
+        <translation>reply lost; the table read afterwards shows the change</translation>
+    </message>
+    <message>
+        <source>ответ потерян; выполнена ли команда, неизвестно</source>
+        <translation>reply lost; whether the command took effect is unknown</translation>
+    </message>
 </context>
 <context>
     <name>JournalWindow</name>
