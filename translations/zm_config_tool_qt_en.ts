@@ -738,6 +738,14 @@
         <source>не выполнено</source>
         <translation>not done</translation>
     </message>
+    <message>
+        <source>ответ потерян; таблица, прочитанная после, показывает изменение</source>
+        <translation>reply lost; the table read afterwards shows the change</translation>
+    </message>
+    <message>
+        <source>ответ потерян; выполнена ли команда, неизвестно</source>
+        <translation>reply lost; whether the command took effect is unknown</translation>
+    </message>
 </context>
 <context>
     <name>JournalWindow</name>
@@ -852,6 +860,10 @@
     <message>
         <source>Паспорт записан в файл %1</source>
         <translation>The passport was written to the file %1</translation>
+    </message>
+    <message>
+        <source>Журнал — Демо</source>
+        <translation>Journal — Demo</translation>
     </message>
 </context>
 <context>

@@ -738,6 +738,14 @@
         <source>не выполнено</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>ответ потерян; таблица, прочитанная после, показывает изменение</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ответ потерян; выполнена ли команда, неизвестно</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>JournalWindow</name>
@@ -851,6 +859,10 @@
     </message>
     <message>
         <source>Паспорт записан в файл %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Журнал — Демо</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -61,7 +61,7 @@ ZMConfigTool::ZMConfigTool(std::unique_ptr<zm::HidPort> port, QWidget* parent)
     m_idle_timer.start(kConnectPeriodMs);
     ui->btn_rs232_test->hide();
     ui->btn_rs485_test->hide();
-    new JournalHost(this); // the service journal every form writes to
+    m_journal_host = new JournalHost(this); // the service journal every form writes to
     load_language(QStringLiteral("ru"));
     zm::restore_size(this, QStringLiteral("ZMConfigTool"));
 }
@@ -285,6 +285,7 @@ bool ZMConfigTool::start_demo() {
     if (m_connected || !m_demo_factory || !m_exchanger->replacePort(m_demo_factory()))
         return false;
     m_demo = true;
+    m_journal_host->use_demo_journal();
     StringToLog(tr("Демо: вместо адаптера работает виртуальный адаптер"));
     show_state(m_state);
     // Connects on the next pass of the event loop, as the idle timer would a little later.

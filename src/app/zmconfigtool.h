@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class JournalHost;
 class QPushButton;
 class tcHIDExchanger;
 class ZMBaseDevice;
@@ -106,4 +107,5 @@ class ZMConfigTool : public QMainWindow {
     PortFactory m_demo_factory;
     QPushButton* m_demo_button = nullptr;
     bool m_demo = false;
+    JournalHost* m_journal_host = nullptr;
 };

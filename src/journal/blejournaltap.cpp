@@ -2,6 +2,7 @@
 
 #include "ble/blecommands.h"
 #include "ble/blelinksession.h"
+#include "ble/blereply.h"
 #include "blebase/t_ble_base_data_rec.h"
 #include "journal/servicejournal.h"
 
@@ -21,6 +22,9 @@ BleJournalTap::BleJournalTap(BleLinkSession* link) : QObject(link), m_link(link)
         if (res == sm_res_timeout || res == sm_res_link_lost)
             record(cmd, journal_outcome::FAILED);
     });
+    connect(link, &BleLinkSession::ct_part_received, this, &BleJournalTap::take_ct_part);
+    // Another device (or the same one again): what was changed before is not this table's story.
+    connect(link, &BleLinkSession::connected, this, [this] { m_table_changed = m_part1_read = false; });
 }
 
 bool BleJournalTap::describe(const QString& cmd, t_journal_entry* e) {
@@ -70,12 +74,45 @@ bool BleJournalTap::describe(const QString& cmd, t_journal_entry* e) {
     return true;
 }
 
-void BleJournalTap::record(const QString& cmd, const char* outcome) {
+t_journal_entry BleJournalTap::entry() const {
     t_journal_entry e;
-    if (!describe(cmd, &e))
-        return;
     e.device_kind = journal_kind::BLE;
     e.device_id = t_ble_base_data_rec::display_mac(m_link->device_mac(), QStringLiteral(":"), true);
+    return e;
+}
+
+void BleJournalTap::record(const QString& cmd, const char* outcome) {
+    t_journal_entry e = entry();
+    if (!describe(cmd, &e))
+        return;
     e.outcome = QLatin1String(outcome);
+    if (e.outcome == QLatin1String(journal_outcome::OK) &&
+        (e.action == QLatin1String(journal_action::CT_ADD) ||
+         e.action == QLatin1String(journal_action::CT_REMOVE))) {
+        m_table_changed = true;
+        m_part1_read = false;
+    }
+    journal_record(e);
+}
+
+void BleJournalTap::take_ct_part(const zm::t_ble_ct_part& part) {
+    if (!m_table_changed)
+        return;
+    if (part.part == 1) {
+        m_part1_read = true;
+        m_table.clear();
+    } else if (part.part != 2 || !m_part1_read) {
+        return;
+    }
+    for (const zm::t_ble_ct_point& p : part.points)
+        if (!p.empty())
+            m_table += QStringLiteral("%1;%2\n").arg(p.reading).arg(p.volume);
+    if (part.part != 2)
+        return;
+    m_table_changed = m_part1_read = false;
+    t_journal_entry e = entry();
+    e.action = journal_action::CT_TABLE;
+    e.outcome = journal_outcome::OK;
+    e.detail = m_table;
     journal_record(e);
 }

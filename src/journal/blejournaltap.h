@@ -7,6 +7,9 @@
 
 class BleLinkSession;
 struct t_journal_entry;
+namespace zm {
+struct t_ble_ct_part;
+}
 
 class BleJournalTap : public QObject {
     Q_OBJECT
@@ -20,6 +23,13 @@ class BleJournalTap : public QObject {
 
   private:
     void record(const QString& cmd, const char* outcome);
+    t_journal_entry entry() const;
+    void take_ct_part(const zm::t_ble_ct_part& part);
 
     BleLinkSession* m_link;
+    // A record was added or removed since the table was read; the table the records now make is
+    // journalled once both its parts have been read again.
+    bool m_table_changed = false;
+    bool m_part1_read = false;
+    QString m_table; // "reading;volume" lines of the parts read so far
 };

@@ -7,7 +7,9 @@
 #include "journal/servicejournal.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,6 +85,29 @@ void JournalHost::save_technician() {
         return;
     m_journal->set_technician(name);
     zm::open_settings(QStringLiteral("Journal"))->setValue(QStringLiteral("technician"), name);
+}
+
+void JournalHost::use_demo_journal() {
+    if (m_demo)
+        return;
+    m_demo = true;
+    t_journal_config demo;
+    demo.demo = true;
+    const QFileInfo real(m_journal->config().sqlite_path);
+    demo.sqlite_path =
+        real.dir().filePath(real.completeBaseName() + QStringLiteral("_demo.") +
+                            (real.suffix().isEmpty() ? QStringLiteral("sqlite") : real.suffix()));
+    auto* journal = new ServiceJournal(demo, this);
+    journal->set_technician(m_journal->technician());
+    connect(journal, &ServiceJournal::error, this, &JournalHost::say);
+    connect(journal, &ServiceJournal::recovered, this, &JournalHost::say);
+    // A window open on the workshop's journal closes; the button opens the demo's from now on.
+    if (m_window)
+        m_window->close();
+    m_window = nullptr;
+    m_journal = journal;
+    zm::set_service_journal(journal);
+    qCDebug(lcApp).noquote() << "Demo journal " + zm::log_escape(demo.sqlite_path);
 }
 
 void JournalHost::open_window() {

@@ -22,6 +22,11 @@ class JournalHost : public QWidget {
 
     ServiceJournal* journal() const { return m_journal; }
     JournalWindow* window() const { return m_window; }
+    // From now on the forms write to a journal of the demo's own: a file beside the workshop's, never the
+    // server. Simulated equipment must not end up in a vehicle's history. The workshop's journal stays
+    // (unwritten) until the host goes, so a journal window still open on it stays valid.
+    void use_demo_journal();
+    bool is_demo() const { return m_demo; }
 
   public slots:
     void open_window();
@@ -36,6 +41,7 @@ class JournalHost : public QWidget {
 
     QMainWindow* m_main;
     ServiceJournal* m_journal = nullptr;
+    bool m_demo = false;
     QPointer<JournalWindow> m_window;
     QLabel* lbl_technician;
     QLineEdit* le_technician;

@@ -119,7 +119,7 @@ void JournalWindow::changeEvent(QEvent* e) {
 }
 
 void JournalWindow::retranslate() {
-    setWindowTitle(tr("Журнал"));
+    setWindowTitle(m_journal->config().demo ? tr("Журнал — Демо") : tr("Журнал"));
     le_device->setPlaceholderText(tr("Устройство: номер, MAC, адрес"));
     le_technician->setPlaceholderText(tr("Техник"));
     cb_period->setText(tr("За период"));

@@ -44,6 +44,7 @@ LLSJournalTap::LLSJournalTap(LLSBusSession* session) : QObject(session) {
     connect(session, &LLSBusSession::reply_received, this, &LLSJournalTap::take_reply);
     connect(session, &LLSBusSession::write_answered, this, &LLSJournalTap::write_answered);
     connect(session, &LLSBusSession::write_abandoned, this, &LLSJournalTap::write_abandoned);
+    connect(session, &LLSBusSession::table_write_settled, this, &LLSJournalTap::table_write_settled);
 }
 
 LLSJournalTap* LLSJournalTap::of(QObject* session) {
@@ -186,6 +187,23 @@ void LLSJournalTap::write_abandoned(const t_lls_cmd& sent) {
     t_journal_entry e = entry_for(sent.address);
     describe(units.value(sent.address), sent, false, e);
     e.outcome = journal_outcome::FAILED;
+    journal_record(e);
+}
+
+void LLSJournalTap::table_write_settled(const t_lls_cmd& sent, bool done) {
+    t_journal_entry e = entry_for(sent.address);
+    describe(units.value(sent.address), sent, false, e);
+    // The table was read after the removal: the record at that number is no longer the one removed.
+    if (sent.idx == LLS_P_REMOVE_CT_REC_CMD)
+        e.old_value.clear();
+    e.outcome = done ? journal_outcome::OK : journal_outcome::FAILED;
+    e.detail = done ? JournalText::tr("ответ потерян; таблица, прочитанная после, показывает изменение")
+                    : JournalText::tr("ответ потерян; выполнена ли команда, неизвестно");
+    if (done) {
+        Unit& u = units[sent.address];
+        u.table_changed = true;
+        u.part_read[0] = u.part_read[1] = false;
+    }
     journal_record(e);
 }
 

@@ -37,6 +37,7 @@ class LLSJournalTap : public QObject {
     void take_reply(const t_lls_data_read_reply& reply);
     void write_answered(uint8_t address, const t_lls_cmd& sent, const t_lls_data_read_reply& reply);
     void write_abandoned(const t_lls_cmd& sent);
+    void table_write_settled(const t_lls_cmd& sent, bool done);
     t_journal_entry entry_for(uint8_t address) const;
     // The write's action, what it concerns and its old and new values, into the entry.
     // `echoed`: the reply that answered the write has already replaced the value as the tap holds it.

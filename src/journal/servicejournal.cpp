@@ -471,8 +471,13 @@ bool JournalWorker::open_server() {
     db.setDatabaseName(config.pg_database);
     db.setUserName(config.pg_user);
     db.setPassword(config.pg_password);
-    // A server that does not answer must not keep the writer (and the entries behind it) for long.
-    QString options = QStringLiteral("connect_timeout=5");
+    // A server that does not answer must not keep the writer (and the entries behind it) for long: not
+    // while connecting, not in a statement waiting for a lock held elsewhere, not on a connection whose
+    // network went quiet.
+    QString options =
+        QStringLiteral("connect_timeout=5;keepalives=1;keepalives_idle=10;keepalives_interval=5;"
+                       "keepalives_count=3;options='-c statement_timeout=%1'")
+            .arg(std::max(1, config.server_timeout_ms));
     if (!config.pg_options.isEmpty())
         options += QLatin1Char(';') + config.pg_options;
     db.setConnectOptions(options);

@@ -101,6 +101,10 @@ struct t_journal_config {
     QString pg_options;  // extra libpq options ("sslmode=require")
     // After a failed delivery the next attempt waits this long (flush() tries at once).
     int retry_ms = 15000;
+    // How long one statement may wait for the server (a lock held elsewhere) before it counts as failed.
+    int server_timeout_ms = 10000;
+    // The demo's journal: simulated equipment only, said wherever it is shown.
+    bool demo = false;
 
     bool has_server() const { return !pg_host.isEmpty(); }
     // "host:port/db as user", without any password, for logs and the status bar.

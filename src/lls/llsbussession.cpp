@@ -161,7 +161,9 @@ bool LLSBusSession::table_command_may_send() {
         if (seen.reads[k] == c.reads_at_check[k]) {
             // The read-back itself failed (and said so); without it a repeat would be blind.
             qCDebug(lcLls).noquote() << "LLS table not read back; table command " + what + " not repeated";
+            const t_lls_cmd settled = c;
             cmd_queue.removeFirst();
+            emit table_write_settled(settled, false);
             return false;
         }
     }
@@ -180,7 +182,10 @@ bool LLSBusSession::table_command_may_send() {
         qCDebug(lcLls).noquote() << "LLS table command " + what + ": effect unknown, not repeated";
         break;
     }
+    // Out of the queue before it is reported, as an abandoned write is.
+    const t_lls_cmd settled = c;
     cmd_queue.removeFirst();
+    emit table_write_settled(settled, outcome == TableOutcome::Done);
     return false;
 }
 

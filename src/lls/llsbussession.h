@@ -104,6 +104,9 @@ class LLSBusSession : public ZMSession {
     // `sent` carries the PIN: never log it.
     void write_answered(uint8_t address, const t_lls_cmd& sent, const t_lls_data_read_reply& reply);
     void write_abandoned(const t_lls_cmd& sent);
+    // A calibration table write whose reply was lost, settled by reading the table back instead of being
+    // sent again: `done` when the table shows it took effect, false when that cannot be told.
+    void table_write_settled(const t_lls_cmd& sent, bool done);
 
   private:
     void reassemble(const uint8_t* data, int len);

@@ -4,6 +4,7 @@
 #include "ble/zmbledevice.h"
 #include "calibration/pouringwizard.h"
 #include "common/settings.h"
+#include "journal/journalwait.h"
 #include "pouringdriver.h"
 #include "simlib/sim_ble.h"
 #include "support/test_registry.h"
@@ -21,6 +22,7 @@ namespace {
 // One fuel sensor in a 2000-litre tank whose probe reads 150 empty and 3950 full; the form open.
 struct Station {
     WindowRig rig;
+    InstalledJournal journal; // in place of the main window's, which keeps its file in the working folder
     SimBle ble{rig.sim};
     std::shared_ptr<SimBleFuelSensor> fuel = std::make_shared<SimBleFuelSensor>();
     SimTank tank{2000, 150, 3950, 7};
@@ -122,6 +124,13 @@ class PouringBLETest : public QObject {
         QVERIFY(!QFile::exists("pouring/ble_011111111111.json"));
         // The dialog's own table shows what was read back.
         QCOMPARE(s.dialog()->calibration_rows().size(), 28);
+        // The journal: the table the sensor now holds, once, after its records' own entries.
+        QString table;
+        for (const t_ct_row& r : s.sensor_table())
+            table += QString("%1;%2\n").arg(r.reading).arg(r.volume);
+        const QStringList rows = s.journal.rows();
+        QCOMPARE(rows.filter(QRegularExpression("^ct_table\\|")), QStringList{"ct_table|ok||||" + table});
+        QVERIFY2(rows.last().startsWith("ct_table|"), qPrintable(rows.last()));
     }
 
     // The sensor refuses an addition: the sequence stops there and the wizard says the write did not

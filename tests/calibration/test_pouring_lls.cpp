@@ -1,6 +1,7 @@
 // The pouring wizard on an LLS sensor tab, against a simulated sensor standing in a horizontal
 // cylindrical tank, through the form's queue.
 #include "calibration/pouringwizard.h"
+#include "journal/journalwait.h"
 #include "lls/llsqueuerig.h"
 #include "pouringdriver.h"
 #include "support/scripted_prompts.h"
@@ -27,6 +28,7 @@ QVector<t_ct_row> sensor_table(LLSSimSensor& s) {
 
 // A tank of 1000 litres whose probe reads 120 empty and 3980 full.
 struct Bench {
+    zmtest::InstalledJournal journal; // first in, last out: the form writes to it to the end
     zmtest::ScriptedPrompts prompts;
     QueueRig rig;
     SimTank tank{1000, 120, 3980};
@@ -115,6 +117,13 @@ class PouringLLSTest : public QObject {
         QVERIFY2(b.d.text("lbl_write_state").contains("ровно эти точки (16)"),
                  qPrintable(b.d.text("lbl_write_state")));
         QVERIFY(!QFile::exists("pouring/lls_5.json"));
+        // The journal: the table the sensor now holds, once, after its records' own entries.
+        QString table;
+        for (const t_ct_row& r : sensor_table(b.sensor()))
+            table += QString("%1;%2\n").arg(r.reading).arg(r.volume);
+        const QStringList rows = b.journal.rows();
+        QCOMPARE(rows.filter(QRegularExpression("^ct_table\\|")), QStringList{"ct_table|ok||||" + table});
+        QVERIFY2(rows.last().startsWith("ct_table|"), qPrintable(rows.last()));
     }
 
     // A tank that never calms down: the indicator keeps starting again and no point is taken by itself.

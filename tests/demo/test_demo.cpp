@@ -12,6 +12,9 @@
 #include "common/settings.h"
 #include "devices/zmdeviceholder.h"
 #include "flowmeter/zmdfmdevice.h"
+#include "journal/journalwait.h"
+#include "journal/journalwindow.h"
+#include "journal/servicejournal.h"
 #include "link/tchidexchanger.h"
 #include "lls/llstab.h"
 #include "lls/zmllsdevice.h"
@@ -20,6 +23,7 @@
 #include "support/test_registry.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
@@ -178,6 +182,44 @@ class DemoTest : public QObject {
         QVERIFY(form);
         rig.tick(4);
         QCOMPARE(rig.text(form->tabs().value(0), "le_avg_interval"), QString("25"));
+    }
+
+    // What is done to simulated equipment goes to a journal of the demo's own, a file beside the
+    // workshop's and never its server; the workshop's journal gets nothing of it.
+    void the_demo_writes_its_own_journal() {
+        zm::open_settings("Journal")->setValue("url", "postgresql://tech@127.0.0.1:1/workshop");
+        const QString real_file = QDir::current().absoluteFilePath("zm_config_tool_qt_journal.sqlite");
+        {
+            DemoRig rig;
+            ServiceJournal* journal = zm::service_journal();
+            QVERIFY(journal);
+            QVERIFY(!journal->config().has_server());
+            QCOMPARE(journal->config().sqlite_path,
+                     QDir::current().absoluteFilePath("zm_config_tool_qt_journal_demo.sqlite"));
+            const int before = journal_entries(*journal).size();
+            auto* form = rig.open<ZMLLSDevice>("btn_dut_device");
+            QVERIFY(form);
+            rig.tick(4);
+            LLSTab* tab = form->tabs().value(0);
+            tab->findChild<QLineEdit*>("le_avg_interval")->setText("25");
+            tab->findChild<QPushButton*>("btn_save_changes")->click();
+            rig.tick(2);
+            const QVector<t_journal_entry> got = journal_entries(*journal);
+            // The demo's file holds what earlier demos did too; this save adds its one entry.
+            QCOMPARE(got.size(), before + 1);
+            QCOMPARE(QStringList({got[0].action, got[0].new_value, got[0].outcome}),
+                     QStringList({"param_write", "25", "ok"}));
+            rig.close_form();
+            rig.win->findChild<QPushButton*>("btn_journal")->click();
+            auto* window = rig.win->findChild<JournalWindow*>();
+            QVERIFY(window);
+            QVERIFY2(window->windowTitle().contains("Демо"), qPrintable(window->windowTitle()));
+        }
+        zm::open_settings("Journal")->remove("url");
+        t_journal_config workshop;
+        workshop.sqlite_path = real_file;
+        ServiceJournal real(workshop);
+        QCOMPARE(journal_entries(real).size(), 0);
     }
 
     void flow_meter_counts_and_keeps_its_new_address() {

@@ -4,6 +4,7 @@
 #include "journal/servicejournal.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace zmtest {
@@ -48,4 +49,24 @@ inline QPair<int, bool> journal_flush(ServiceJournal& j) {
     const QList<QVariant> last = spy.last();
     return {last.at(0).toInt(), last.at(1).toBool()};
 }
+// A journal of its own, installed as the one the forms and taps write to.
+struct InstalledJournal {
+    QTemporaryDir dir;
+    ServiceJournal journal{[this] {
+        t_journal_config c;
+        c.sqlite_path = dir.filePath("j.sqlite");
+        return c;
+    }()};
+    InstalledJournal() { zm::set_service_journal(&journal); }
+    ~InstalledJournal() { zm::set_service_journal(nullptr); }
+    // Oldest first, as "action|outcome|subject|old|new|detail".
+    QStringList rows() {
+        QStringList out;
+        QVector<t_journal_entry> got = journal_entries(journal);
+        std::reverse(got.begin(), got.end());
+        for (const t_journal_entry& e : got)
+            out << QStringList{e.action, e.outcome, e.subject, e.old_value, e.new_value, e.detail}.join('|');
+        return out;
+    }
+};
 } // namespace zmtest

@@ -2,7 +2,9 @@
 // A throw-away PostgreSQL server for one test program: initdb into a temporary directory, pg_ctl to start
 // and stop it, reached through a Unix socket in that directory (no TCP port to collide with a parallel
 // build) with a password. The server refuses to run as root, so under root (CI) every server command runs
-// as the system user "postgres" that Debian's package creates.
+// as the system user "postgres" that Debian's package creates. pg_ctl detaches the server from us: a
+// program that crashes or is killed at its time-out would leave it running, so a watcher in a session of
+// its own stops it and removes its directory once this process is gone.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -46,6 +48,8 @@ class PgCluster {
                   "--auth=scram-sha-256", "-E", "UTF8", "--no-sync", "--no-instructions"},
                  &out, true))
             return "initdb failed: " + out;
+        if (!watch())
+            return "cannot start the watcher that stops the server after this program";
         return start();
     }
 
@@ -88,6 +92,21 @@ class PgCluster {
             if (QFile::exists("/usr/lib/postgresql/" + v + "/bin/initdb"))
                 return "/usr/lib/postgresql/" + v + "/bin";
         return {};
+    }
+
+    // Waits (in `tail`, which looks once a second) for this process to end, then stops the server at
+    // once and removes the directory; after a normal end both are gone already and it only exits.
+    bool watch() {
+        const QString stop = (geteuid() == 0 ? "runuser -u postgres -- " : "") +
+                             QString("\"$3/pg_ctl\" -D \"$2/data\" -m immediate -w -s stop");
+        QProcess p;
+        p.setProgram("setsid");
+        p.setArguments({"sh", "-c", "tail -f /dev/null --pid=\"$1\"; " + stop + "; rm -rf \"$2\"", "sh",
+                        QString::number(getpid()), dir.path(), bin});
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.setStandardErrorFile(QProcess::nullDevice());
+        return p.startDetached();
     }
 
     // As "postgres" when we are root and the command is the server's.

@@ -26,7 +26,7 @@ struct Rig : WindowRig {
     ZMLLSDevice* form = nullptr;
 
     Rig() {
-        sim.s->on_write = [this](const Report& r) {
+        sim.s->on_write = [this](const zmsim::Report& r) {
             if (r.size() < 6 || r[0] != 9 || r[1] != 1)
                 return;
             const QByteArray frame(reinterpret_cast<const char*>(r.data() + 6), std::min<int>(r[5], 58));

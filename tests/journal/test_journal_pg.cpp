@@ -157,6 +157,42 @@ class JournalServerTest : public QObject {
         QCOMPARE(server_uids("O"), expected);
     }
 
+    // Another session holds the entries table (a maintenance job, a stuck desk): the desk's statements
+    // wait for it. They must give up in time, or the writer thread, the entries queued behind it and the
+    // end of the run would all wait as long as the lock is held.
+    void a_server_that_stops_answering_does_not_hold_the_desk() {
+        t_journal_config c = config("locked.sqlite");
+        c.server_timeout_ms = 300;
+        {
+            ServiceJournal j(c);
+            struct Lock {
+                QSqlDatabase db;
+                ~Lock() {
+                    db.rollback(); // before the journal goes, whatever the outcome
+                    db.close();
+                }
+            } lock{QSqlDatabase::addDatabase("QPSQL", "lock")};
+            lock.db.setHostName(cluster.socket_dir());
+            lock.db.setPort(cluster.port());
+            lock.db.setDatabaseName("postgres");
+            lock.db.setUserName(PgCluster::USER);
+            lock.db.setPassword(PgCluster::PASSWORD);
+            QVERIFY(lock.db.open());
+            QVERIFY(lock.db.transaction());
+            QSqlQuery q(lock.db);
+            QVERIFY(q.exec("LOCK TABLE zm_journal_entries IN ACCESS EXCLUSIVE MODE"));
+            j.record(entry("L", 0));
+            QCOMPARE(journal_flush(j), qMakePair(1, false));
+            j.record(entry("L", 1));
+            QCOMPARE(journal_entries(j).size(), 2); // the desk's own file took both
+        }
+        QSqlDatabase::removeDatabase("lock");
+        c.server_timeout_ms = t_journal_config().server_timeout_ms;
+        ServiceJournal j(c);
+        QCOMPARE(journal_flush(j), qMakePair(0, true));
+        QCOMPARE(server_uids("L"), (QStringList{"L-0000", "L-0001"}));
+    }
+
     void unit_readings_reach_the_server() {
         {
             ServiceJournal j(config("unit1.sqlite"));

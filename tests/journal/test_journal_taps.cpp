@@ -15,33 +15,9 @@
 #include "link/adapterpacket.h"
 #include "support/test_registry.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace zmtest;
-
-namespace {
-// A journal of its own, installed as the one the taps write to.
-struct InstalledJournal {
-    QTemporaryDir dir;
-    ServiceJournal journal{[this] {
-        t_journal_config c;
-        c.sqlite_path = dir.filePath("j.sqlite");
-        return c;
-    }()};
-    InstalledJournal() { zm::set_service_journal(&journal); }
-    ~InstalledJournal() { zm::set_service_journal(nullptr); }
-    // Oldest first, as "action|outcome|subject|old|new|detail".
-    QStringList rows() {
-        QStringList out;
-        QVector<t_journal_entry> got = journal_entries(journal);
-        std::reverse(got.begin(), got.end());
-        for (const t_journal_entry& e : got)
-            out << QStringList{e.action, e.outcome, e.subject, e.old_value, e.new_value, e.detail}.join('|');
-        return out;
-    }
-};
-} // namespace
 
 class JournalTapsTest : public QObject {
     Q_OBJECT

@@ -1,6 +1,8 @@
 // The LLS bus session on its own, without a form: what it sends for a sequence of actions, ticks and
 // sensor replies. Frames are read back at their literal offsets; replies carry a real CRC.
 #include "common/clock.h"
+#include "journal/journalwait.h"
+#include "journal/llsjournaltap.h"
 #include "link/adapterpacket.h"
 #include "lls/llsbussession.h"
 #include "support/log_capture.h"
@@ -220,6 +222,35 @@ class LLSBusSessionTest : public QObject {
         QVERIFY2(rig.out == expected, qPrintable(rig.out.join(' ')));
         if (!log.isEmpty())
             QVERIFY2(cap.contains(log), qPrintable(cap.lines().join('\n')));
+    }
+
+    // A table write whose reply was lost and that the table read back settled is journalled all the
+    // same: done when the table shows it, failed (the outcome unknown) when it cannot tell.
+    void table_writes_settled_by_reading_back_are_journalled_data() {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("entry"); // action|outcome|subject|old|new
+        const QString known = "sensors:5 " + table(kPart1, "0300") + " ";
+        QTest::newRow("lost add, record there")
+            << known + "write:5/20=1e002300 ticks:1 " + table(kPart1Added, "0400", "ticks:1") + " ticks:2"
+            << "ct_add|ok|||30;35";
+        QTest::newRow("lost remove, table changed")
+            << known + "write:5/21=02 ticks:1 " + table(kPart1Removed, "0200", "ticks:1") + " ticks:2"
+            << "ct_remove|ok|3||";
+        QTest::newRow("lost remove, table not known before")
+            << "sensors:5 write:5/21=02 ticks:1 " + table(kPart1, "0300", "ticks:1") + " ticks:2"
+            << "ct_remove|failed|3||";
+    }
+    void table_writes_settled_by_reading_back_are_journalled() {
+        QFETCH(QString, steps);
+        QFETCH(QString, entry);
+        InstalledJournal journal;
+        Rig rig;
+        new LLSJournalTap(&rig.session);
+        for (const QString& s : steps.split(' ', Qt::SkipEmptyParts))
+            rig.step(s);
+        const QStringList rows = journal.rows();
+        QCOMPARE(rows.size(), 1);
+        QVERIFY2(rows[0].startsWith(entry + "|ответ потерян"), qPrintable(rows[0]));
     }
 
     // A reply handler that closes the form deletes the session inside the emission: nothing of it may
