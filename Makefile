@@ -38,7 +38,14 @@ build-default: $(DEPS_STAMP)
 	cmake -S . -B build-default $(GEN)
 	cmake --build build-default -j $(JOBS)
 
-test: $(DEPS_STAMP)
+# The test run also needs a PostgreSQL server (the journal's test starts a throw-away cluster of it).
+TEST_DEPS_STAMP := build-deps-test.stamp
+
+$(TEST_DEPS_STAMP): scripts/install-deps.sh
+	scripts/install-deps.sh test
+	@touch $@
+
+test: $(TEST_DEPS_STAMP)
 	$(MAKE) build-test
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
@@ -71,4 +78,4 @@ fuzz: $(FUZZ_DEPS_STAMP)
 	tests/fuzz/run_fuzz.sh build-fuzz-clang $(FUZZ_SECONDS)
 
 clean:
-	rm -rf build build-test build-default build-bench build-fuzz-clang $(DEPS_STAMP) $(FUZZ_DEPS_STAMP)
+	rm -rf build build-test build-default build-bench build-fuzz-clang $(DEPS_STAMP) $(TEST_DEPS_STAMP) $(FUZZ_DEPS_STAMP)

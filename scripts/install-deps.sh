@@ -8,7 +8,6 @@ pkgs=(
     libqt5charts5-dev
     libmodbus-dev
     libqt5sql5-sqlite libqt5sql5-psql
-    postgresql postgresql-common
     xvfb xauth
     qttranslations5-l10n
 )
@@ -16,6 +15,11 @@ pkgs=(
 # corpus replay need neither.
 if [ "${1:-}" = fuzz ]; then
     pkgs+=(clang libclang-rt-14-dev)
+fi
+# `install-deps.sh test` (from `make test`) adds the PostgreSQL server whose throw-away cluster the journal's
+# test starts; a desk that only runs the tool needs the client driver above, not a server of its own.
+if [ "${1:-}" = test ]; then
+    pkgs+=(postgresql postgresql-common)
 fi
 missing=()
 for p in "${pkgs[@]}"; do
