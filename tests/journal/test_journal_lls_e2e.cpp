@@ -18,6 +18,7 @@
 #include <QTest>
 
 using namespace zmtest;
+using zmsim::Report;
 
 namespace {
 struct Rig : WindowRig {
