@@ -5,6 +5,7 @@
 #include "pouringdriver.h"
 #include "support/scripted_prompts.h"
 #include "support/test_registry.h"
+#include "support/while_box_open.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +55,19 @@ struct Bench {
         return d.wizard != nullptr;
     }
     QStringList table_writes() const { return rig.sent.filter(QRegularExpression("^W2[01]@")); }
+    // A calibration left in the sensor's file: the plan's litres and the points taken at the first steps.
+    static void leave_session(const QVector<int>& plan, const QVector<t_pouring_point>& points) {
+        t_pouring_session s;
+        s.volume = plan.last();
+        s.plan = plan;
+        s.band = 2;
+        s.seconds = 10;
+        s.points = points;
+        QDir().mkpath("pouring");
+        QFile f("pouring/lls_5.json");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(s.to_json());
+    }
 };
 } // namespace
 
@@ -314,6 +328,61 @@ class PouringLLSTest : public QObject {
         QVERIFY(t_pouring_plan::same_records(sensor_table(b.sensor()),
                                              t_pouring_plan::rows(b.d.wizard->points())));
         QVERIFY(b.d.text("lbl_write_state").contains("ровно эти точки (5)"));
+    }
+
+    // The sensor goes silent while the technician is asked whether to carry on: the wizard that opens
+    // says so at once instead of waiting for readings that will not come.
+    void a_sensor_lost_while_resumption_is_asked_is_reported() {
+        Bench b;
+        Bench::leave_session({0, 250, 500, 750, 1000}, {{0, 120}, {250, 1500}});
+        zmtest::WhileBoxOpen box(b.prompts);
+        box.action = [&b] {
+            b.line_up = false;
+            for (int i = 0; i < 40 && b.rig.tab->sensor_address == 5; ++i)
+                b.d.tick();
+        };
+        b.prompts.answers << QMessageBox::Yes;
+        QVERIFY(b.open());
+        QCOMPARE(b.prompts.count("question"), 1);
+        QVERIFY(b.rig.tab->sensor_address != 5);
+        QVERIFY(b.d.wizard->sensor_lost());
+        QVERIFY2(b.d.text("lbl_status").contains("ничего не записано"), qPrintable(b.d.text("lbl_status")));
+        QVERIFY(!b.d.w<QPushButton>("btn_take")->isEnabled());
+    }
+
+    // Points that the table the form read already holds still go through a read-back: the sensor may have
+    // changed since (here it lost a record), and only what it answers now says it holds them.
+    void nothing_to_change_is_still_read_back() {
+        Bench b;
+        QVector<t_pouring_point> points;
+        QVector<int> plan;
+        for (const t_ct_row& r : sensor_table(b.sensor())) {
+            points << t_pouring_point{r.volume, r.reading};
+            plan << r.volume;
+        }
+        QVERIFY(points.size() >= 2);
+        Bench::leave_session(plan, points);
+        b.prompts.answers << QMessageBox::Yes;
+        QVERIFY(b.open());
+        QCOMPARE(b.d.page(), int(PouringWizard::PAGE_REVIEW));
+        // Behind the form's back, the sensor's first record goes.
+        t_param_value pv;
+        pv.idx = zm::LLS_P_REMOVE_CT_REC_CMD;
+        pv.len = 2;
+        pv.set_number(0);
+        pv.pin = QString::fromLatin1(LLSSimSensor::DEFAULT_PIN);
+        b.rig.line.feed(zm::build_lls_write_param(5, pv), zm::now_ms());
+        QCOMPARE(int(b.sensor().ct_records().size()), points.size() - 1);
+
+        b.rig.recording = true;
+        b.d.click("btn_write");
+        QVERIFY(b.d.wait_finished());
+        QVERIFY(b.table_writes().isEmpty());
+        QCOMPARE(b.rig.sent.filter(QRegularExpression("^R[78]@")), (QStringList{"R7@5", "R8@5"}));
+        const QString state = b.d.text("lbl_write_state");
+        QVERIFY2(state.contains("отличается от записанной") && state.contains("Нет точек"),
+                 qPrintable(state));
+        QVERIFY(QFile::exists("pouring/lls_5.json"));
     }
 };
 
