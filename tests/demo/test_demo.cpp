@@ -12,6 +12,8 @@
 #include "common/settings.h"
 #include "devices/zmdeviceholder.h"
 #include "flowmeter/zmdfmdevice.h"
+#include "journal/journalwait.h"
+#include "journal/servicejournal.h"
 #include "link/tchidexchanger.h"
 #include "lls/llstab.h"
 #include "lls/zmllsdevice.h"
@@ -151,6 +153,38 @@ class DemoTest : public QObject {
         rig.win->findChild<QPushButton*>("btn_rus")->click();
         QCOMPARE(rig.win->windowTitle().count("Демо"), 1);
         QVERIFY(rig.win->statusBar()->currentMessage().startsWith("Демо"));
+
+        // A passing message (the journal's) takes the status bar for a while; when it times out, the mark
+        // comes back.
+        auto* journal = rig.win->findChild<ServiceJournal*>();
+        QVERIFY(journal);
+        emit journal->error("Журнал: база недоступна");
+        QCOMPARE(rig.win->statusBar()->currentMessage(), QString("Журнал: база недоступна"));
+        rig.win->statusBar()->clearMessage(); // what the message's time-out does
+        QCOMPARE(rig.win->statusBar()->currentMessage(),
+                 QString("Демо: виртуальный адаптер, все значения смоделированы"));
+    }
+
+    // What the demo does stays in the demo: no real serial port is opened, and nothing done to the
+    // simulated equipment enters the service journal, where it would pass for work on a real unit.
+    void the_demo_reaches_no_real_port_and_no_journal() {
+        DemoRig rig;
+        zm::open_settings("DUTLLSUSBRS485")->setValue("serial_port_name", "/dev/zm-no-such-port");
+        QVERIFY(!rig.win->findChild<QPushButton*>("btn_lls_on_usb_rs485_adapter")->isEnabled());
+        QVERIFY(QMetaObject::invokeMethod(rig.win.get(), "on_btn_lls_on_usb_rs485_adapter_clicked"));
+        QVERIFY2(rig.prompts.calls.isEmpty(), qPrintable(rig.prompts.calls.value(0).kind));
+
+        auto* journal = rig.win->findChild<ServiceJournal*>();
+        QVERIFY(journal);
+        auto* form = rig.open<ZMLLSDevice>("btn_dut_device");
+        QVERIFY(form);
+        LLSTab* tab = form->tabs().value(0);
+        rig.tick(4);
+        tab->findChild<QLineEdit*>("le_avg_interval")->setText("25");
+        tab->findChild<QPushButton*>("btn_save_changes")->click();
+        rig.tick(2);
+        QCOMPARE(rig.eq->lls.sensor(1)->param(zm::LLS_P_AVG_STAGES).number(), 25);
+        QCOMPARE(journal_entries(*journal).size(), 0);
     }
 
     void lls_sensors_move_and_keep_a_saved_parameter() {
