@@ -54,6 +54,18 @@ struct Bench {
         d.wizard = rig.tab->findChild<PouringWizard*>();
         return d.wizard != nullptr;
     }
+    // Every remark shows whole in the list: wrapped within its width, never cut off at its edge.
+    bool warnings_fit() const {
+        auto* list = d.w<QListWidget>("lw_warnings");
+        for (int i = 0; i < list->count(); ++i) {
+            const QRect r = list->visualItemRect(list->item(i));
+            const QRect need = list->fontMetrics().boundingRect(QRect(0, 0, r.width(), 100000),
+                                                                Qt::TextWordWrap, list->item(i)->text());
+            if (r.right() >= list->viewport()->width() || need.height() > r.height())
+                return false;
+        }
+        return list->count() > 0;
+    }
     QStringList table_writes() const { return rig.sent.filter(QRegularExpression("^W2[01]@")); }
     // A calibration left in the sensor's file: the plan's litres and the points taken at the first steps.
     static void leave_session(const QVector<int>& plan, const QVector<t_pouring_point>& points) {
@@ -219,6 +231,9 @@ class PouringLLSTest : public QObject {
         QCOMPARE(b.d.warnings(), QStringList{"Замечаний нет"});
         table->item(2, 1)->setText(QString::number(b.d.wizard->points()[0].reading));
         QVERIFY(!b.d.w<QPushButton>("btn_write")->isEnabled());
+        // Why it cannot be written is read in full, however long the remark.
+        QVERIFY(b.d.warnings().join("\n").contains("датчик хранит одну запись на показание"));
+        QVERIFY(b.warnings_fit());
         table->item(2, 1)->setText("abc");
         QCOMPARE(table->item(2, 1)->text(), QString::number(b.d.wizard->points()[0].reading));
         // Removing the point leaves three that rise.
