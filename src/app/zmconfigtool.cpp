@@ -4,6 +4,7 @@
 #include "adapter/zmconfigdevice.h"
 #include "ble/zmbledevice.h"
 #include "blebase/zmblebasedevice485.h"
+#include "calibration/t_pouring_session.h"
 #include "common/applog.h"
 #include "common/logcategories.h"
 #include "common/prompts.h"
@@ -297,6 +298,7 @@ bool ZMConfigTool::start_demo() {
     // What is done to simulated equipment is no unit's history: the journal (perhaps a whole workshop's)
     // hears nothing of the demo.
     zm::set_service_journal(nullptr);
+    t_pouring_session::keep_apart_for_demo();
     StringToLog(tr("Демо: вместо адаптера работает виртуальный адаптер"));
     show_state(m_state);
     // Connects on the next pass of the event loop, as the idle timer would a little later.

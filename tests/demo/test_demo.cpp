@@ -8,6 +8,8 @@
 #include "ble/blecommanddialog.h"
 #include "ble/zmbledevice.h"
 #include "blebase/zmblebasedevice485.h"
+#include "calibration/pouringwizard.h"
+#include "calibration/t_pouring_session.h"
 #include "common/clock.h"
 #include "common/settings.h"
 #include "devices/zmdeviceholder.h"
@@ -22,6 +24,7 @@
 #include "support/test_registry.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
@@ -185,6 +188,40 @@ class DemoTest : public QObject {
         rig.tick(2);
         QCOMPARE(rig.eq->lls.sensor(1)->param(zm::LLS_P_AVG_STAGES).number(), 25);
         QCOMPARE(journal_entries(*journal).size(), 0);
+    }
+
+    // Demo sensor 1 has the address of many a real sensor: a real sensor's unfinished pouring calibration
+    // is neither offered for it nor overwritten by what is taken in the demo.
+    void a_real_sensors_calibration_stays_out_of_the_demo() {
+        t_pouring_session real;
+        real.volume = 500;
+        real.plan = {0, 250, 500};
+        real.band = 2;
+        real.seconds = 10;
+        real.points = {{0, 300}};
+        QDir().mkpath("pouring");
+        QFile file("pouring/lls_1.json");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(real.to_json());
+        file.close();
+
+        DemoRig rig;
+        auto* form = rig.open<ZMLLSDevice>("btn_dut_device");
+        QVERIFY(form);
+        LLSTab* tab = form->tabs().value(0);
+        rig.tick(8);
+        QCOMPARE(int(tab->sensor_address), 1);
+        tab->findChild<QPushButton*>("btn_pouring")->click();
+        auto* wizard = tab->findChild<PouringWizard*>();
+        QVERIFY(wizard);
+        QCOMPARE(rig.prompts.count("question"), 0);
+        wizard->findChild<QPushButton*>("btn_start")->click();
+        rig.tick(2);
+        wizard->findChild<QPushButton*>("btn_take")->click();
+        QCOMPARE(wizard->points().size(), 1);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), real.to_json());
+        QVERIFY(QFile::exists("pouring/demo_lls_1.json"));
     }
 
     void lls_sensors_move_and_keep_a_saved_parameter() {
