@@ -67,19 +67,6 @@ struct Bench {
         return list->count() > 0;
     }
     QStringList table_writes() const { return rig.sent.filter(QRegularExpression("^W2[01]@")); }
-    // A calibration left in the sensor's file: the plan's litres and the points taken at the first steps.
-    static void leave_session(const QVector<int>& plan, const QVector<t_pouring_point>& points) {
-        t_pouring_session s;
-        s.volume = plan.last();
-        s.plan = plan;
-        s.band = 2;
-        s.seconds = 10;
-        s.points = points;
-        QDir().mkpath("pouring");
-        QFile f("pouring/lls_5.json");
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(s.to_json());
-    }
 };
 } // namespace
 
@@ -349,7 +336,8 @@ class PouringLLSTest : public QObject {
     // says so at once instead of waiting for readings that will not come.
     void a_sensor_lost_while_resumption_is_asked_is_reported() {
         Bench b;
-        Bench::leave_session({0, 250, 500, 750, 1000}, {{0, 120}, {250, 1500}});
+        QVERIFY(
+            pourtest::leave_session("pouring/lls_5.json", {0, 250, 500, 750, 1000}, {{0, 120}, {250, 1500}}));
         zmtest::WhileBoxOpen box(b.prompts);
         box.action = [&b] {
             b.line_up = false;
@@ -376,7 +364,7 @@ class PouringLLSTest : public QObject {
             plan << r.volume;
         }
         QVERIFY(points.size() >= 2);
-        Bench::leave_session(plan, points);
+        QVERIFY(pourtest::leave_session("pouring/lls_5.json", plan, points));
         b.prompts.answers << QMessageBox::Yes;
         QVERIFY(b.open());
         QCOMPARE(b.d.page(), int(PouringWizard::PAGE_REVIEW));

@@ -8,8 +8,7 @@
 #include "ble/blecommanddialog.h"
 #include "ble/zmbledevice.h"
 #include "blebase/zmblebasedevice485.h"
-#include "calibration/pouringwizard.h"
-#include "calibration/t_pouring_session.h"
+#include "calibration/pouringdriver.h"
 #include "common/clock.h"
 #include "common/settings.h"
 #include "devices/zmdeviceholder.h"
@@ -24,7 +23,6 @@
 #include "support/test_registry.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
@@ -193,16 +191,11 @@ class DemoTest : public QObject {
     // Demo sensor 1 has the address of many a real sensor: a real sensor's unfinished pouring calibration
     // is neither offered for it nor overwritten by what is taken in the demo.
     void a_real_sensors_calibration_stays_out_of_the_demo() {
-        t_pouring_session real;
-        real.volume = 500;
-        real.plan = {0, 250, 500};
-        real.band = 2;
-        real.seconds = 10;
-        real.points = {{0, 300}};
-        QDir().mkpath("pouring");
+        const QVector<t_pouring_point> taken = {{0, 300}};
+        QVERIFY(pourtest::leave_session("pouring/lls_1.json", {0, 250, 500}, taken));
         QFile file("pouring/lls_1.json");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(real.to_json());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray real = file.readAll();
         file.close();
 
         DemoRig rig;
@@ -220,7 +213,7 @@ class DemoTest : public QObject {
         wizard->findChild<QPushButton*>("btn_take")->click();
         QCOMPARE(wizard->points().size(), 1);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), real.to_json());
+        QCOMPARE(file.readAll(), real);
         QVERIFY(QFile::exists("pouring/demo_lls_1.json"));
     }
 
