@@ -298,6 +298,10 @@ bool ZMConfigTool::start_demo() {
     // What is done to simulated equipment is no unit's history: the journal (perhaps a whole workshop's)
     // hears nothing of the demo.
     zm::set_service_journal(nullptr);
+    // Nor does its row in the status bar (the technician's name, the button) stay: it would crowd out the
+    // demo's mark there.
+    if (auto* journal_row = findChild<JournalHost*>())
+        journal_row->hide();
     t_pouring_session::keep_apart_for_demo();
     StringToLog(tr("Демо: вместо адаптера работает виртуальный адаптер"));
     show_state(m_state);

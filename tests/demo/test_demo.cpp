@@ -155,6 +155,17 @@ class DemoTest : public QObject {
         QCOMPARE(rig.win->windowTitle().count("Демо"), 1);
         QVERIFY(rig.win->statusBar()->currentMessage().startsWith("Демо"));
 
+        // The mark is read whole at the window's usual size: nothing else in the status bar crowds it out.
+        rig.win->show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QStatusBar* bar = rig.win->statusBar();
+        int room = bar->width();
+        for (QWidget* w : bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (w->isVisible() && w->x() > 0)
+                room = std::min(room, w->x());
+        QVERIFY2(bar->fontMetrics().horizontalAdvance(bar->currentMessage()) + 8 <= room,
+                 qPrintable(QString("%1 px of room").arg(room)));
+
         // A passing message (the journal's) takes the status bar for a while; when it times out, the mark
         // comes back.
         auto* journal = rig.win->findChild<ServiceJournal*>();
