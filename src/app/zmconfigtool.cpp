@@ -4,6 +4,7 @@
 #include "adapter/zmconfigdevice.h"
 #include "ble/zmbledevice.h"
 #include "blebase/zmblebasedevice485.h"
+#include "calibration/t_pouring_session.h"
 #include "common/applog.h"
 #include "common/logcategories.h"
 #include "common/prompts.h"
@@ -25,6 +26,7 @@
 #include <QDebug>
 #include <QLibraryInfo>
 #include <QPushButton>
+#include <QStatusBar>
 
 using zm::StringToLog;
 
@@ -57,6 +59,12 @@ ZMConfigTool::ZMConfigTool(std::unique_ptr<zm::HidPort> port, QWidget* parent)
     connect(ex, &tcBaseExchanger::SensorData, this, &ZMConfigTool::OnSensorsData);
 
     show_state(LinkState::NoLink);
+    // A passing message (the journal's) covers the link's state for a while; once it times out, the
+    // state (in the demo, its mark) comes back instead of an empty bar.
+    connect(ui->statusbar, &QStatusBar::messageChanged, this, [this](const QString& message) {
+        if (message.isEmpty())
+            ui->statusbar->showMessage(state_text());
+    });
     connect(&m_idle_timer, &QTimer::timeout, this, &ZMConfigTool::on_idle);
     m_idle_timer.start(kConnectPeriodMs);
     ui->btn_rs232_test->hide();
@@ -239,6 +247,8 @@ void ZMConfigTool::on_btn_ble_base_device_clicked() {
 }
 
 void ZMConfigTool::on_btn_lls_on_usb_rs485_adapter_clicked() {
+    if (m_demo)
+        return; // a real serial port, and a real sensor's values under the demo's title
     DUTLLSOnUSBRS485Adapter controller;
     controller.run(this);
 }
@@ -286,6 +296,8 @@ bool ZMConfigTool::start_demo() {
         return false;
     m_demo = true;
     m_journal_host->use_demo_journal();
+    // A calibration left unfinished in the demo is no real sensor's, nor the other way round.
+    t_pouring_session::keep_apart_for_demo();
     StringToLog(tr("Демо: вместо адаптера работает виртуальный адаптер"));
     show_state(m_state);
     // Connects on the next pass of the event loop, as the idle timer would a little later.
@@ -295,6 +307,7 @@ bool ZMConfigTool::start_demo() {
 
 void ZMConfigTool::update_demo_marks() {
     m_demo_button->setEnabled(!m_demo && m_state != LinkState::Connected && m_demo_factory);
+    ui->btn_lls_on_usb_rs485_adapter->setEnabled(!m_demo);
     const QString demo_suffix = QStringLiteral(" — ") + tr("Демо");
     const QString title = windowTitle();
     if (m_demo && !title.endsWith(demo_suffix))

@@ -127,6 +127,9 @@ PouringWizard* PouringWizard::open_for(PouringTarget* target, QWidget* parent) {
         w->ui->lbl_resume->setText(tr("Файл незавершённой тарировки не принят: %1").arg(offer.error));
         break;
     }
+    // The question's event loop may have lost the sensor before the wizard listened to its target.
+    if (!target->available())
+        w->on_lost();
     w->show();
     return w;
 }
@@ -506,10 +509,8 @@ void PouringWizard::on_btn_write_clicked() {
     const t_calibration_csv::Diff d = t_calibration_csv::diff(current, wanted);
     qCDebug(lcApp).noquote() << "Pouring write: remove " + QString::number(d.remove.size()) + ", add " +
                                     QString::number(d.add.size());
-    if (d.empty()) {
-        on_read_back(current);
-        return;
-    }
+    // Even with nothing to change the table is read again: the one the form holds may be old, and only
+    // what the sensor answers now says that it holds these points.
     QVector<int> remove;
     for (int i : d.remove)
         remove << numbers.at(i);

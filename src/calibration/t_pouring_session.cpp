@@ -7,6 +7,8 @@
 #include <QJsonObject>
 
 namespace {
+bool demo_sessions = false;
+
 bool whole(const QJsonValue& v, int lo, int hi, int* out) {
     if (!v.isDouble())
         return false;
@@ -86,6 +88,11 @@ bool t_pouring_session::parse(const QByteArray& data, int points_max, t_pouring_
 }
 
 QString t_pouring_session::file_for(const QString& sensor_key) {
-    return QString::fromLatin1(FOLDER) + QLatin1Char('/') + zm::safe_file_stem(sensor_key) +
+    return QString::fromLatin1(FOLDER) + QLatin1Char('/') +
+           (demo_sessions ? QStringLiteral("demo_") : QString()) + zm::safe_file_stem(sensor_key) +
            QStringLiteral(".json");
+}
+
+void t_pouring_session::keep_apart_for_demo() {
+    demo_sessions = true;
 }

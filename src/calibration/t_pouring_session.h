@@ -33,4 +33,8 @@ struct t_pouring_session {
     // Where the session of a sensor is kept: "pouring/<key>.json" in the working directory, the key
     // reduced to letters, digits, '_' and '-' (a MAC arrives from the radio).
     static QString file_for(const QString& sensor_key);
+    // The demo's simulated sensors have the addresses and MACs real ones have: from now on, for the rest
+    // of the run, sessions are "pouring/demo_<key>.json", so that a real sensor's unfinished calibration
+    // is neither offered for a simulated one nor overwritten by it, nor the other way round.
+    static void keep_apart_for_demo();
 };

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -79,6 +80,21 @@ struct Driver {
         return out;
     }
 };
+
+// A calibration left in a sensor's file ("pouring/<key>.json"), as a wizard closed before Write leaves it:
+// the plan's litres and the points taken at its first steps. False when the file could not be written.
+inline bool leave_session(const QString& file, const QVector<int>& plan,
+                          const QVector<t_pouring_point>& points) {
+    t_pouring_session s;
+    s.volume = plan.last();
+    s.plan = plan;
+    s.band = 2;
+    s.seconds = 10;
+    s.points = points;
+    QDir().mkpath(QString::fromLatin1(t_pouring_session::FOLDER));
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly) && f.write(s.to_json()) > 0;
+}
 
 inline void forget_sessions() {
     QDir(QStringLiteral("pouring")).removeRecursively();

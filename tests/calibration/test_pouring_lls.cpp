@@ -6,6 +6,7 @@
 #include "pouringdriver.h"
 #include "support/scripted_prompts.h"
 #include "support/test_registry.h"
+#include "support/while_box_open.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +55,18 @@ struct Bench {
         rig.tab->findChild<QPushButton*>("btn_pouring")->click();
         d.wizard = rig.tab->findChild<PouringWizard*>();
         return d.wizard != nullptr;
+    }
+    // Every remark shows whole in the list: wrapped within its width, never cut off at its edge.
+    bool warnings_fit() const {
+        auto* list = d.w<QListWidget>("lw_warnings");
+        for (int i = 0; i < list->count(); ++i) {
+            const QRect r = list->visualItemRect(list->item(i));
+            const QRect need = list->fontMetrics().boundingRect(QRect(0, 0, r.width(), 100000),
+                                                                Qt::TextWordWrap, list->item(i)->text());
+            if (r.right() >= list->viewport()->width() || need.height() > r.height())
+                return false;
+        }
+        return list->count() > 0;
     }
     QStringList table_writes() const { return rig.sent.filter(QRegularExpression("^W2[01]@")); }
 };
@@ -214,6 +227,9 @@ class PouringLLSTest : public QObject {
         QCOMPARE(b.d.warnings(), QStringList{"Замечаний нет"});
         table->item(2, 1)->setText(QString::number(b.d.wizard->points()[0].reading));
         QVERIFY(!b.d.w<QPushButton>("btn_write")->isEnabled());
+        // Why it cannot be written is read in full, however long the remark.
+        QVERIFY(b.d.warnings().join("\n").contains("датчик хранит одну запись на показание"));
+        QVERIFY(b.warnings_fit());
         table->item(2, 1)->setText("abc");
         QCOMPARE(table->item(2, 1)->text(), QString::number(b.d.wizard->points()[0].reading));
         // Removing the point leaves three that rise.
@@ -323,6 +339,62 @@ class PouringLLSTest : public QObject {
         QVERIFY(t_pouring_plan::same_records(sensor_table(b.sensor()),
                                              t_pouring_plan::rows(b.d.wizard->points())));
         QVERIFY(b.d.text("lbl_write_state").contains("ровно эти точки (5)"));
+    }
+
+    // The sensor goes silent while the technician is asked whether to carry on: the wizard that opens
+    // says so at once instead of waiting for readings that will not come.
+    void a_sensor_lost_while_resumption_is_asked_is_reported() {
+        Bench b;
+        QVERIFY(
+            pourtest::leave_session("pouring/lls_5.json", {0, 250, 500, 750, 1000}, {{0, 120}, {250, 1500}}));
+        zmtest::WhileBoxOpen box(b.prompts);
+        box.action = [&b] {
+            b.line_up = false;
+            for (int i = 0; i < 40 && b.rig.tab->sensor_address == 5; ++i)
+                b.d.tick();
+        };
+        b.prompts.answers << QMessageBox::Yes;
+        QVERIFY(b.open());
+        QCOMPARE(b.prompts.count("question"), 1);
+        QVERIFY(b.rig.tab->sensor_address != 5);
+        QVERIFY(b.d.wizard->sensor_lost());
+        QVERIFY2(b.d.text("lbl_status").contains("ничего не записано"), qPrintable(b.d.text("lbl_status")));
+        QVERIFY(!b.d.w<QPushButton>("btn_take")->isEnabled());
+    }
+
+    // Points that the table the form read already holds still go through a read-back: the sensor may have
+    // changed since (here it lost a record), and only what it answers now says it holds them.
+    void nothing_to_change_is_still_read_back() {
+        Bench b;
+        QVector<t_pouring_point> points;
+        QVector<int> plan;
+        for (const t_ct_row& r : sensor_table(b.sensor())) {
+            points << t_pouring_point{r.volume, r.reading};
+            plan << r.volume;
+        }
+        QVERIFY(points.size() >= 2);
+        QVERIFY(pourtest::leave_session("pouring/lls_5.json", plan, points));
+        b.prompts.answers << QMessageBox::Yes;
+        QVERIFY(b.open());
+        QCOMPARE(b.d.page(), int(PouringWizard::PAGE_REVIEW));
+        // Behind the form's back, the sensor's first record goes.
+        t_param_value pv;
+        pv.idx = zm::LLS_P_REMOVE_CT_REC_CMD;
+        pv.len = 2;
+        pv.set_number(0);
+        pv.pin = QString::fromLatin1(LLSSimSensor::DEFAULT_PIN);
+        b.rig.line.feed(zm::build_lls_write_param(5, pv), zm::now_ms());
+        QCOMPARE(int(b.sensor().ct_records().size()), points.size() - 1);
+
+        b.rig.recording = true;
+        b.d.click("btn_write");
+        QVERIFY(b.d.wait_finished());
+        QVERIFY(b.table_writes().isEmpty());
+        QCOMPARE(b.rig.sent.filter(QRegularExpression("^R[78]@")), (QStringList{"R7@5", "R8@5"}));
+        const QString state = b.d.text("lbl_write_state");
+        QVERIFY2(state.contains("отличается от записанной") && state.contains("Нет точек"),
+                 qPrintable(state));
+        QVERIFY(QFile::exists("pouring/lls_5.json"));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "ble/blecommanddialog.h"
 #include "ble/zmbledevice.h"
 #include "blebase/zmblebasedevice485.h"
+#include "calibration/pouringdriver.h"
 #include "common/clock.h"
 #include "common/settings.h"
 #include "devices/zmdeviceholder.h"
@@ -155,6 +156,78 @@ class DemoTest : public QObject {
         rig.win->findChild<QPushButton*>("btn_rus")->click();
         QCOMPARE(rig.win->windowTitle().count("Демо"), 1);
         QVERIFY(rig.win->statusBar()->currentMessage().startsWith("Демо"));
+
+        // The mark is read whole at the window's usual size: nothing else in the status bar crowds it out.
+        rig.win->show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QStatusBar* bar = rig.win->statusBar();
+        int room = bar->width();
+        for (QWidget* w : bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (w->isVisible() && w->x() > 0)
+                room = std::min(room, w->x());
+        QVERIFY2(bar->fontMetrics().horizontalAdvance(bar->currentMessage()) + 8 <= room,
+                 qPrintable(QString("%1 px of room").arg(room)));
+
+        // A passing message (the journal's) takes the status bar for a while; when it times out, the mark
+        // comes back.
+        auto* journal = rig.win->findChild<ServiceJournal*>();
+        QVERIFY(journal);
+        emit journal->error("Журнал: база недоступна");
+        QCOMPARE(rig.win->statusBar()->currentMessage(), QString("Журнал: база недоступна"));
+        rig.win->statusBar()->clearMessage(); // what the message's time-out does
+        QCOMPARE(rig.win->statusBar()->currentMessage(),
+                 QString("Демо: виртуальный адаптер, все значения смоделированы"));
+    }
+
+    // What the demo does stays in the demo: no real serial port is opened, and nothing done to the
+    // simulated equipment enters the service journal, where it would pass for work on a real unit.
+    void the_demo_reaches_no_real_port_and_no_journal() {
+        DemoRig rig;
+        zm::open_settings("DUTLLSUSBRS485")->setValue("serial_port_name", "/dev/zm-no-such-port");
+        QVERIFY(!rig.win->findChild<QPushButton*>("btn_lls_on_usb_rs485_adapter")->isEnabled());
+        QVERIFY(QMetaObject::invokeMethod(rig.win.get(), "on_btn_lls_on_usb_rs485_adapter_clicked"));
+        QVERIFY2(rig.prompts.calls.isEmpty(), qPrintable(rig.prompts.calls.value(0).kind));
+
+        auto* journal = rig.win->findChild<ServiceJournal*>();
+        QVERIFY(journal);
+        auto* form = rig.open<ZMLLSDevice>("btn_dut_device");
+        QVERIFY(form);
+        LLSTab* tab = form->tabs().value(0);
+        rig.tick(4);
+        tab->findChild<QLineEdit*>("le_avg_interval")->setText("25");
+        tab->findChild<QPushButton*>("btn_save_changes")->click();
+        rig.tick(2);
+        QCOMPARE(rig.eq->lls.sensor(1)->param(zm::LLS_P_AVG_STAGES).number(), 25);
+        QCOMPARE(journal_entries(*journal).size(), 0);
+    }
+
+    // Demo sensor 1 has the address of many a real sensor: a real sensor's unfinished pouring calibration
+    // is neither offered for it nor overwritten by what is taken in the demo.
+    void a_real_sensors_calibration_stays_out_of_the_demo() {
+        const QVector<t_pouring_point> taken = {{0, 300}};
+        QVERIFY(pourtest::leave_session("pouring/lls_1.json", {0, 250, 500}, taken));
+        QFile file("pouring/lls_1.json");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray real = file.readAll();
+        file.close();
+
+        DemoRig rig;
+        auto* form = rig.open<ZMLLSDevice>("btn_dut_device");
+        QVERIFY(form);
+        LLSTab* tab = form->tabs().value(0);
+        rig.tick(8);
+        QCOMPARE(int(tab->sensor_address), 1);
+        tab->findChild<QPushButton*>("btn_pouring")->click();
+        auto* wizard = tab->findChild<PouringWizard*>();
+        QVERIFY(wizard);
+        QCOMPARE(rig.prompts.count("question"), 0);
+        wizard->findChild<QPushButton*>("btn_start")->click();
+        rig.tick(2);
+        wizard->findChild<QPushButton*>("btn_take")->click();
+        QCOMPARE(wizard->points().size(), 1);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), real);
+        QVERIFY(QFile::exists("pouring/demo_lls_1.json"));
     }
 
     void lls_sensors_move_and_keep_a_saved_parameter() {
