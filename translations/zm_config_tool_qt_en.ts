@@ -1905,10 +1905,6 @@ changes</translation>
         <translation>Zemark BLE sensors</translation>
     </message>
     <message>
-        <source>Демо: виртуальный адаптер, все значения смоделированы</source>
-        <translation>Demo: virtual adapter, all values are simulated</translation>
-    </message>
-    <message>
         <source>Демо: нет связи с виртуальным адаптером</source>
         <translation>Demo: no link to the virtual adapter</translation>
     </message>
@@ -1927,6 +1923,10 @@ changes</translation>
     <message>
         <source>Демо: вместо адаптера работает виртуальный адаптер</source>
         <translation>Demo: a virtual adapter works in place of the adapter</translation>
+    </message>
+    <message>
+        <source>Демо: все значения смоделированы</source>
+        <translation>Demo: all values are simulated</translation>
     </message>
 </context>
 <context>

@@ -1900,10 +1900,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Демо: виртуальный адаптер, все значения смоделированы</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Демо: нет связи с виртуальным адаптером</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1921,6 +1917,10 @@
     </message>
     <message>
         <source>Демо: вместо адаптера работает виртуальный адаптер</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Демо: все значения смоделированы</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -102,7 +102,7 @@ void ZMConfigTool::MessageToLog(QString strMessage) {
 
 QString ZMConfigTool::state_text() const {
     if (m_demo)
-        return m_state == LinkState::Connected ? tr("Демо: виртуальный адаптер, все значения смоделированы")
+        return m_state == LinkState::Connected ? tr("Демо: все значения смоделированы")
                                                : tr("Демо: нет связи с виртуальным адаптером");
     switch (m_state) {
     case LinkState::Connected:

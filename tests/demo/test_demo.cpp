@@ -148,8 +148,7 @@ class DemoTest : public QObject {
         QCOMPARE(rig.adapter.s->open_calls, opens); // the adapter's port is not tried again
 
         QVERIFY2(rig.win->windowTitle().endsWith(" — Демо"), qPrintable(rig.win->windowTitle()));
-        QCOMPARE(rig.win->statusBar()->currentMessage(),
-                 QString("Демо: виртуальный адаптер, все значения смоделированы"));
+        QCOMPARE(rig.win->statusBar()->currentMessage(), QString("Демо: все значения смоделированы"));
 
         // The form's texts are set again on a language switch: the mark must survive it.
         rig.win->findChild<QPushButton*>("btn_eng")->click();
@@ -175,8 +174,7 @@ class DemoTest : public QObject {
         emit journal->error("Журнал: база недоступна");
         QCOMPARE(rig.win->statusBar()->currentMessage(), QString("Журнал: база недоступна"));
         rig.win->statusBar()->clearMessage(); // what the message's time-out does
-        QCOMPARE(rig.win->statusBar()->currentMessage(),
-                 QString("Демо: виртуальный адаптер, все значения смоделированы"));
+        QCOMPARE(rig.win->statusBar()->currentMessage(), QString("Демо: все значения смоделированы"));
     }
 
     // What the demo does stays in the demo: no real serial port is opened, and nothing done to the
