@@ -62,11 +62,21 @@ class BenchPort : public zm::HidPort {
         return OpenResult::Ok;
     }
     bool is_open() const override { return open_; }
+    // As the real device's: reports that come while nobody reads wait in the kernel's buffer.
+    bool buffers_reports() const override { return true; }
     int read(uint8_t* buf, size_t, int timeout_ms) override {
         std::unique_lock<std::mutex> l(m);
         if (stream && streamed < stream_total) {
             const auto due = stream_start + std::chrono::microseconds(1000 * streamed);
-            cv.wait_until(l, due, [&] { return !open_; });
+            // Like the device: a read that times out before the next report is due returns nothing.
+            const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+            if (due > deadline) {
+                cv.wait_until(l, deadline, [&] { return !open_; });
+                return open_ ? 0 : -1;
+            }
+            // A report already due waits in the buffer: read without sleeping, as from the device.
+            if (due > Clock::now())
+                cv.wait_until(l, due, [&] { return !open_; });
             if (!open_)
                 return -1;
             make_data_packet(buf, streamed++);

@@ -41,6 +41,8 @@ class HidapiPort : public HidPort {
         return dev_ ? OpenResult::Ok : OpenResult::Failed;
     }
     bool is_open() const override { return dev_ != nullptr; }
+    // hidraw keeps the reports that came meanwhile (64 of them) until they are read.
+    bool buffers_reports() const override { return true; }
     int read(uint8_t* buf, size_t len, int timeout_ms) override {
         return dev_ ? hid_read_timeout(dev_, buf, len, timeout_ms) : -1;
     }

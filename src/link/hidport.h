@@ -19,6 +19,9 @@ class HidPort {
     // Bytes written, -1 on error.
     virtual int write(const uint8_t* buf, size_t len) = 0;
     virtual void close() = 0;
+    // True when reports that come while nobody reads wait in a buffer (the kernel's, for a real device),
+    // so that a reader may sleep through a stream and then take what came in one go.
+    virtual bool buffers_reports() const { return false; }
 };
 
 std::unique_ptr<HidPort> make_hidapi_port();

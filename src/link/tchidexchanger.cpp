@@ -119,12 +119,15 @@ int tcHIDExchanger::writeReport(const uint8_t* report) {
     if (!m_port->is_open() || m_bClosePending || m_bLent)
         return -1;
     m_lastSend = zm::now_ms();
-    return m_port->write(report, HID_REPORT_SIZE);
+    const int n = m_port->write(report, HID_REPORT_SIZE);
+    // A reader sleeping through a stream wakes for the reply.
+    m_wake.wakeAll();
+    return n;
 }
 
 void tcHIDExchanger::deliverPacket(QByteArray packet) {
     const qint64 now = zm::now_ms();
-    const bool awaited = now - m_lastSend <= REPLY_WINDOW_MS;
+    const bool awaited = replyAwaited(now);
     if (m_held.isEmpty() && (awaited || now - m_lastDelivery >= HOLD_MS)) {
         m_lastDelivery = now;
         emit SensorData(packet);
@@ -133,7 +136,7 @@ void tcHIDExchanger::deliverPacket(QByteArray packet) {
     if (m_held.isEmpty())
         m_heldSince = now;
     m_held.append(std::move(packet));
-    if (awaited || now - m_heldSince >= HOLD_MS)
+    if (awaited || m_held.size() >= HELD_MAX || now - m_heldSince >= 2 * HOLD_MS)
         deliverHeld();
 }
 
@@ -185,8 +188,16 @@ QString tcHIDExchanger::readIncoming() {
     }
     int timeout = static_cast<int>(qMax<qint64>(kMinReadMs, msUntilDeadline()));
     const int held_left = holdRemainingMs();
-    if (held_left >= 0)
+    if (held_left > 0 && m_port->buffers_reports() && !replyAwaited(zm::now_ms())) {
+        // Streaming: the reports wait in the port's buffer while the reader sleeps (a send or a stop wakes
+        // it), then are taken without waiting.
+        QMutexLocker lock(&m_wakeMutex);
+        if (!m_bStop)
+            m_wake.wait(&m_wakeMutex, static_cast<unsigned long>(held_left));
+        timeout = 0;
+    } else if (held_left >= 0) {
         timeout = qMin(timeout, held_left);
+    }
     const int n = m_port->read(buf, sizeof(buf), timeout);
     bool closeNow;
     {

@@ -37,10 +37,13 @@ class tcHIDExchanger : public tcBaseExchanger {
     // batches: each one on its own would wake the GUI thread, and lay out and sort its tables, up to a
     // thousand times a second. A packet goes on at once when the link was quiet for HOLD_MS or the tool
     // sent something in the last REPLY_WINDOW_MS (a reply, or the several packets of one, that someone
-    // waits for); otherwise it is held at most HOLD_MS, and everything held goes on as soon as a read
-    // finds nothing more.
+    // waits for); otherwise it is held, and what is held goes on as soon as a read finds nothing more
+    // after HOLD_MS (at the latest after HELD_MAX packets or twice HOLD_MS). On a port that buffers its
+    // reports the reader sleeps through the HOLD_MS of a stream and then takes what came in one go: one
+    // wake-up of the reader per batch too, instead of one per report.
     static constexpr int HOLD_MS = 10;
     static constexpr int REPLY_WINDOW_MS = 50;
+    static constexpr int HELD_MAX = 64;
 
   protected:
     bool hasIncoming() override { return true; }
@@ -62,6 +65,7 @@ class tcHIDExchanger : public tcBaseExchanger {
     void deliverPacket(QByteArray packet);
     // Milliseconds the read may wait before what is held must go on (-1: nothing held).
     int holdRemainingMs() const;
+    bool replyAwaited(qint64 now) const { return now - m_lastSend <= REPLY_WINDOW_MS; }
 
     // Times on the tool's clock (zm::now_ms), long ago at first. Worker side (or whoever runs the passes):
     // the packets held back, when the first of them came, when packets last went on.

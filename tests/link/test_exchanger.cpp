@@ -159,8 +159,9 @@ class ExchangerTest : public QObject {
     }
 
     // Packets that stream in unasked go on in batches, in order, none lost: the first after a quiet
-    // spell at once, the rest held until HOLD_MS passed, a read finds nothing, a text reply comes, or the
-    // tool sends something (a reply is awaited then, and goes on at once).
+    // spell at once, the rest held until a read finds nothing more after HOLD_MS (a stream that never
+    // pauses: after twice HOLD_MS or HELD_MAX packets), until a text reply comes, or until the tool sends
+    // something (a reply is awaited then, and goes on at once).
     void streamed_packets_go_on_in_batches() {
         zm::testing::advance_clock(1000);
         QStringList got; // packets by their first byte, and the text replies, in the order handed on
@@ -176,32 +177,39 @@ class ExchangerTest : public QObject {
         read_packet(2);
         read_packet(3);
         QCOMPARE(got, QStringList{"1"}); // streaming: held
-        zm::testing::advance_clock(hold - 1);
-        read_packet(4);
+        zm::testing::advance_clock(hold);
+        read_packet(4); // HOLD_MS passed, but the reads still find packets
         QCOMPARE(got.size(), 1);
-        zm::testing::advance_clock(1);
-        read_packet(5); // the first held came HOLD_MS ago
+        zm::testing::advance_clock(hold);
+        read_packet(5); // a stream that never pauses goes on after twice HOLD_MS
         QCOMPARE(got, (QStringList{"1", "2", "3", "4", "5"}));
         read_packet(6);
         QCOMPARE(got.size(), 5);
         QCOMPARE(ex->loop_pass(), Pass::Idle); // nothing more to read: what is held goes on
         QCOMPARE(got.last(), QString("6"));
 
+        // A burst goes on when HELD_MAX packets are held, however short the time.
+        zm::testing::advance_clock(hold);
+        for (int i = 0; i <= tcHIDExchanger::HELD_MAX; ++i)
+            read_packet(100);
+        QCOMPARE(got.size(), 6 + 1 + tcHIDExchanger::HELD_MAX);
+
         // A text reply does not overtake the packets before it.
+        got.clear();
         ex->SendCommand("AT+TVER=?", 1000);
         zm::testing::advance_clock(tcHIDExchanger::REPLY_WINDOW_MS + 1);
         read_packet(7);
         read_packet(8);
         sim->push_text(6, "+RESP:TVER,1");
         pass();
-        QCOMPARE(got.mid(6), (QStringList{"7", "8", "+RESP:TVER,1"}));
+        QCOMPARE(got, (QStringList{"7", "8", "+RESP:TVER,1"}));
 
         // Right after the tool sent something, packets go on at once however fast they come.
         uint8_t req[zm::PACKET_SIZE] = {};
         QVERIFY(ex->SendRaw(zm::PKT_RS485_TX, req, 1) > 0);
         read_packet(9);
         read_packet(10);
-        QCOMPARE(got.mid(9), (QStringList{"9", "10"}));
+        QCOMPARE(got.mid(3), (QStringList{"9", "10"}));
     }
 
     void close_sequence() {

@@ -258,8 +258,7 @@ void DemoEquipment::run_due(qint64 now_ms) {
 }
 
 void DemoEquipment::push_adapter_info(qint64 now_ms) {
-    QByteArray p(zm::PACKET_SIZE, '\0');
-    auto* b = reinterpret_cast<uint8_t*>(p.data());
+    uint8_t b[zm::PACKET_SIZE] = {};
     b[0] = zm::PKT_ADAPTER_INFO;
     zm::put_u16(b + 1, static_cast<uint16_t>(std::lround(1240 + 15 * wave(now_ms, 17, 0))));
     zm::put_u16(b + 5, 1000);
@@ -270,7 +269,7 @@ void DemoEquipment::push_adapter_info(qint64 now_ms) {
     zm::put_u32(b + 25, config[4]);
     zm::put_u32(b + 29, config[5]);
     b[33] = static_cast<uint8_t>(config[0]);
-    sim.push_packet(p);
+    sim.push_packet(QByteArray(reinterpret_cast<const char*>(b), zm::PACKET_SIZE));
 }
 
 void DemoEquipment::push_can_frames(const std::vector<zm::t_can_frame>& frames) {
