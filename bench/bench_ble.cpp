@@ -133,17 +133,9 @@ class BenchPort : public zm::HidPort {
         if (streaming && next < last) {
             const auto due = start + std::chrono::duration_cast<Clock::duration>(
                                          std::chrono::duration<double>((next - first) / rate));
-            // Like the device: a read that times out before the next report is due returns nothing.
-            const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-            if (due > deadline) {
-                cv.wait_until(l, deadline, [&] { return !open_; });
-                return open_ ? 0 : -1;
-            }
-            // A report already due waits in the buffer: read without sleeping, as from the device.
-            if (due > Clock::now())
-                cv.wait_until(l, due, [&] { return !open_; });
-            if (!open_)
-                return -1;
+            const int got = bench::read_due(cv, l, due, timeout_ms, open_);
+            if (got <= 0)
+                return got;
             make_report(buf, next);
             produced[static_cast<size_t>(next)] = Clock::now();
             ++next;

@@ -68,17 +68,9 @@ class BenchPort : public zm::HidPort {
         std::unique_lock<std::mutex> l(m);
         if (stream && streamed < stream_total) {
             const auto due = stream_start + std::chrono::microseconds(1000 * streamed);
-            // Like the device: a read that times out before the next report is due returns nothing.
-            const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-            if (due > deadline) {
-                cv.wait_until(l, deadline, [&] { return !open_; });
-                return open_ ? 0 : -1;
-            }
-            // A report already due waits in the buffer: read without sleeping, as from the device.
-            if (due > Clock::now())
-                cv.wait_until(l, due, [&] { return !open_; });
-            if (!open_)
-                return -1;
+            const int got = bench::read_due(cv, l, due, timeout_ms, open_);
+            if (got <= 0)
+                return got;
             make_data_packet(buf, streamed++);
             return 64;
         }

@@ -3,6 +3,8 @@
 // while, and a probe of the event loop's lateness.
 #include "common/applog.h"
 #include "simlib/modelessprompts.h"
+#include <chrono>
+#include <condition_variable>
 
 #include <QApplication>
 #include <QDialog>
@@ -12,6 +14,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <vector>
 
@@ -79,4 +82,19 @@ class LoopProbe : public QObject {
         return d[std::min(d.size() - 1, static_cast<size_t>(p * d.size()))];
     }
 };
+// How the adapter hands out a report of a stream that is due at `due`: at once when it is due already
+// (it waits in the device's buffer), after sleeping until then when that is within the read's time-out,
+// and not at all when the time-out comes first. 1: the report is read, 0: time-out, -1: the port closed.
+template <class Lock, class Due>
+int read_due(std::condition_variable& cv, Lock& l, Due due, int timeout_ms, const bool& open) {
+    using C = typename Due::clock;
+    const auto deadline = C::now() + std::chrono::milliseconds(timeout_ms);
+    if (due > deadline) {
+        cv.wait_until(l, deadline, [&] { return !open; });
+        return open ? 0 : -1;
+    }
+    if (due > C::now())
+        cv.wait_until(l, due, [&] { return !open; });
+    return open ? 1 : -1;
+}
 } // namespace bench
