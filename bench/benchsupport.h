@@ -3,8 +3,6 @@
 // while, and a probe of the event loop's lateness.
 #include "common/applog.h"
 #include "simlib/modelessprompts.h"
-#include <chrono>
-#include <condition_variable>
 
 #include <QApplication>
 #include <QDialog>
