@@ -1,6 +1,7 @@
 #include "common/columnfit.h"
 
 #include <QEvent>
+#include <QFont>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
@@ -75,6 +76,11 @@ void fit_columns(QTableView* table) {
 }
 void fit_columns_live(QTableView* table) {
     table->setHorizontalHeader(new MeasuredOnceHeader(table->horizontalHeader()));
+    // Addresses, names and numbers need no text shaping (kerning, ligatures), and a live table repaints
+    // hundreds of cells several times a second: shaping each one was much of the repaint.
+    QFont f = table->font();
+    f.setStyleStrategy(QFont::PreferNoShaping);
+    table->setFont(f);
     QHeaderView* h = table->horizontalHeader();
     h->setSectionResizeMode(QHeaderView::Interactive);
     h->setStretchLastSection(true);

@@ -4,6 +4,7 @@
 #include "common/logcategories.h"
 
 #include <QDebug>
+#include <QFont>
 #include <QListWidget>
 #include <QStyledItemDelegate>
 
@@ -41,6 +42,10 @@ LineList::LineList(QListWidget* list, int cap, const QString& name)
     : QObject(list), m_list(list), m_cap(cap), m_name(name) {
     list->setUniformItemSizes(true);
     list->setItemDelegate(new OneLineDelegate(list));
+    // Hex dumps and log lines need no text shaping (kerning, ligatures) on their many repaints.
+    QFont f = list->font();
+    f.setStyleStrategy(QFont::PreferNoShaping);
+    list->setFont(f);
     m_repaint.setSingleShot(true);
     m_repaint.setInterval(REPAINT_MS);
     connect(&m_repaint, &QTimer::timeout, this, [this] { m_list->setUpdatesEnabled(true); });
