@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cmath>
 
 namespace {
 bool demo_sessions = false;
@@ -13,7 +14,8 @@ bool whole(const QJsonValue& v, int lo, int hi, int* out) {
     if (!v.isDouble())
         return false;
     const double d = v.toDouble();
-    if (d != double(qint64(d)) || d < lo || d > hi)
+    // The range first: converting a number past any integer's range is undefined.
+    if (!(d >= lo && d <= hi) || d != std::floor(d))
         return false;
     *out = int(d);
     return true;

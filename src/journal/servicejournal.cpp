@@ -397,11 +397,22 @@ void JournalWorker::drain(bool then_push) {
     // Nowhere to keep them now: back in front of newer ones, for the next attempt (the next entry, a
     // flush, the end of the run). A file this version cannot use is not tried again.
     const auto keep_for_later = [this, &batch] {
-        QMutexLocker lock(&owner->m_mutex);
-        if (!local_broken && owner->m_queue.size() + batch.size() <= ServiceJournal::QUEUE_MAX) {
+        bool report = false;
+        {
+            QMutexLocker lock(&owner->m_mutex);
+            if (local_broken)
+                return;
             batch += owner->m_queue;
+            // Still capped: the oldest are kept, and the loss of the newest is said once.
+            if (batch.size() > ServiceJournal::QUEUE_MAX) {
+                batch.resize(ServiceJournal::QUEUE_MAX);
+                report = !owner->m_overflow_reported;
+                owner->m_overflow_reported = true;
+            }
             owner->m_queue.swap(batch);
         }
+        if (report)
+            emit owner->error(ServiceJournal::tr("Очередь журнала переполнена, новые записи не сохраняются"));
     };
     if (!open_local()) {
         keep_for_later();

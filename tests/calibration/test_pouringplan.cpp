@@ -159,6 +159,7 @@ class PouringPlanTest : public QObject {
         QTest::newRow("negative reading") << head + R"("plan":[0,1000],"points":[[0,-1]]})" << 16;
         QTest::newRow("reading past a record") << head + R"("plan":[0,1000],"points":[[0,65535]]})" << 16;
         QTest::newRow("fraction") << head + R"("plan":[0,1000],"points":[[0.5,10]]})" << 16;
+        QTest::newRow("past any integer") << head + R"("plan":[0,1e300],"points":[]})" << 16;
         QTest::newRow("point not a pair") << head + R"("plan":[0,1000],"points":[[0,10,3]]})" << 16;
         QTest::newRow("text for a number") << head + R"("plan":[0,1000],"points":[["0","10"]]})" << 16;
         QTest::newRow("too large") << head + R"("plan":[0,1000],"points":[]})" + QByteArray(70000, ' ') << 16;
