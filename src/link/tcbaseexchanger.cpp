@@ -115,9 +115,13 @@ QString tcBaseExchanger::rx_log_text(const QByteArray& bytes) const {
 }
 
 tcBaseExchanger::Pass tcBaseExchanger::loop_pass() {
-    if (m_bStop || isInterruptionRequested())
+    if (m_bStop || isInterruptionRequested()) {
+        deliverHeld();
         return Pass::Exit;
+    }
     if (!m_bLinkOpen) {
+        // Whatever came before the close goes on now, not after a reconnect.
+        deliverHeld();
         // Each closed pass sleeps a second; the 21st sleep ends the worker.
         if (m_iIdleCount >= kIdleExitCount)
             return Pass::Exit;
@@ -174,7 +178,6 @@ void tcBaseExchanger::run() {
     for (;;) {
         switch (loop_pass()) {
         case Pass::Exit:
-            deliverHeld();
             return;
         case Pass::LinkClosed: {
             // Interruptible, so that a stop request does not wait out the second.

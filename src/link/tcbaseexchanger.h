@@ -43,8 +43,8 @@ class tcBaseExchanger : public QThread {
     virtual void innerSendCommand(QString strCommand);
     // Called after a forced stop so that a transport can drop state the worker left behind.
     virtual void workerKilled() {}
-    // Hands on packets a transport holds back (see tcHIDExchanger): called when a pass read nothing and
-    // when the worker ends, so that nothing held waits for more traffic or is lost.
+    // Hands on packets a transport holds back (see tcHIDExchanger): called when a pass read nothing, when
+    // the link is closed and when the worker ends, so that nothing held waits for more traffic or is lost.
     virtual void deliverHeld() {}
 
     // Milliseconds until the current attempt times out (negative when past).

@@ -182,8 +182,11 @@ QString tcHIDExchanger::readIncoming() {
     uint8_t buf[HID_REPORT_SIZE] = {};
     {
         QMutexLocker lock(&m_portMutex);
-        if (!m_port->is_open() || m_bClosePending || m_bLent)
+        if (!m_port->is_open() || m_bClosePending || m_bLent) {
+            lock.unlock();
+            deliverHeld();
             return QString();
+        }
         m_bReading = true;
     }
     int timeout = static_cast<int>(qMax<qint64>(kMinReadMs, msUntilDeadline()));

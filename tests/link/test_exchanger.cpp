@@ -210,6 +210,15 @@ class ExchangerTest : public QObject {
         read_packet(9);
         read_packet(10);
         QCOMPARE(got.mid(3), (QStringList{"9", "10"}));
+
+        // What was held when the link closed goes on at once, not after a reconnect.
+        zm::testing::advance_clock(tcHIDExchanger::REPLY_WINDOW_MS + 1);
+        read_packet(11);
+        read_packet(12);
+        QCOMPARE(got.last(), QString("11"));
+        ex->Disconnect();
+        ex->loop_pass();
+        QCOMPARE(got.last(), QString("12"));
     }
 
     void close_sequence() {
