@@ -38,13 +38,16 @@ class StreamPort : public zm::HidPort {
         return OpenResult::Ok;
     }
     bool is_open() const override { return open_; }
+    // As the real device's: reports that come while nobody reads wait in the kernel's buffer.
+    bool buffers_reports() const override { return true; }
     int read(uint8_t* buf, size_t, int timeout_ms) override {
         std::unique_lock<std::mutex> l(m);
         if (streamed < total) {
-            cv.wait_until(l, start + std::chrono::microseconds(1000 * streamed), [&] { return !open_; });
-            if (!open_)
-                return -1;
-            make_data_packet(buf, streamed++);
+            const int got =
+                bench::read_due(cv, l, start + std::chrono::microseconds(1000 * streamed), timeout_ms, open_);
+            if (got <= 0)
+                return got;
+            bench::make_lls_data_packet(buf, streamed++);
             return 64;
         }
         cv.wait_for(l, std::chrono::milliseconds(timeout_ms), [&] { return !open_ || streamed < total; });
@@ -69,24 +72,6 @@ class StreamPort : public zm::HidPort {
     }
 
   private:
-    static void make_data_packet(uint8_t* buf, long k) {
-        std::memset(buf, 0, 64);
-        buf[0] = 9;
-        buf[1] = zm::PKT_RS485_RX;
-        buf[5] = 9;
-        uint8_t* f = buf + 6;
-        f[0] = 0x3E;
-        f[1] = 3;
-        f[2] = 0x06;
-        f[3] = 20;
-        const uint16_t level = static_cast<uint16_t>(k % 4000);
-        f[4] = static_cast<uint8_t>(level);
-        f[5] = static_cast<uint8_t>(level >> 8);
-        f[6] = 0x10;
-        f[7] = 0x27;
-        f[8] = zm::crc8_dallas(f, 8);
-    }
-
     std::mutex m;
     std::condition_variable cv;
     bool open_ = false;

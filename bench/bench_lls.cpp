@@ -71,7 +71,7 @@ class BenchPort : public zm::HidPort {
             const int got = bench::read_due(cv, l, due, timeout_ms, open_);
             if (got <= 0)
                 return got;
-            make_data_packet(buf, streamed++);
+            bench::make_lls_data_packet(buf, streamed++);
             return 64;
         }
         cv.wait_for(l, std::chrono::milliseconds(timeout_ms), [&] { return !rx.empty() || !open_; });
@@ -117,23 +117,6 @@ class BenchPort : public zm::HidPort {
     }
 
   private:
-    static void make_data_packet(uint8_t* buf, long k) {
-        std::memset(buf, 0, 64);
-        buf[0] = 9;
-        buf[1] = zm::PKT_RS485_RX;
-        buf[5] = 9;
-        uint8_t* f = buf + 6;
-        f[0] = 0x3E;
-        f[1] = 3;
-        f[2] = 0x06;
-        f[3] = 20;
-        const uint16_t level = static_cast<uint16_t>(k % 4000);
-        f[4] = static_cast<uint8_t>(level);
-        f[5] = static_cast<uint8_t>(level >> 8);
-        f[6] = 0x10;
-        f[7] = 0x27;
-        f[8] = zm::crc8_dallas(f, 8);
-    }
 };
 
 double measure_loading(QApplication& app) {

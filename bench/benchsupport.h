@@ -2,6 +2,8 @@
 // What every benchmark needs: prompts that never block, the process's CPU clock, a real event loop for a
 // while, and a probe of the event loop's lateness.
 #include "common/applog.h"
+#include "link/adapterpacket.h"
+#include "lls/llsprotocol.h"
 #include "simlib/modelessprompts.h"
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -94,5 +97,23 @@ int read_due(std::condition_variable& cv, Lock& l, Due due, int timeout_ms, cons
     if (due > C::now())
         cv.wait_until(l, due, [&] { return !open; });
     return open ? 1 : -1;
+}
+// Report k of an LLS stream: a data reply of sensor 3 (RS485 receive packet), its level k % 4000.
+inline void make_lls_data_packet(uint8_t* buf, long k) {
+    std::memset(buf, 0, 64);
+    buf[0] = 9;
+    buf[1] = zm::PKT_RS485_RX;
+    buf[5] = 9;
+    uint8_t* f = buf + 6;
+    f[0] = 0x3E;
+    f[1] = 3;
+    f[2] = 0x06;
+    f[3] = 20;
+    const uint16_t level = static_cast<uint16_t>(k % 4000);
+    f[4] = static_cast<uint8_t>(level);
+    f[5] = static_cast<uint8_t>(level >> 8);
+    f[6] = 0x10;
+    f[7] = 0x27;
+    f[8] = zm::crc8_dallas(f, 8);
 }
 } // namespace bench
