@@ -269,6 +269,10 @@ class JournalWorker : public QObject {
     void push_now(bool report = false);
     bool push_entries(QSqlDatabase& local, QSqlDatabase& server);
     bool push_units(QSqlDatabase& local, QSqlDatabase& server);
+    // Runs the prepared `sq` once per item, bound by `bind`, and commits the server's open transaction;
+    // at the first failure the transaction is rolled back and the failure said: false.
+    template <class Items, class Bind>
+    bool server_batch(QSqlDatabase& server, QSqlQuery& sq, const Items& items, Bind bind);
     int unsent_count();
     void server_failed(const QString& what);
     void local_failed(const QString& what);
@@ -577,6 +581,24 @@ void JournalWorker::push_now(bool report) {
         owner, [o = owner, unsent, server_ok] { emit o->flushed(unsent, server_ok); }, Qt::QueuedConnection);
 }
 
+template <class Items, class Bind>
+bool JournalWorker::server_batch(QSqlDatabase& server, QSqlQuery& sq, const Items& items, Bind bind) {
+    for (const auto& item : items) {
+        bind(sq, item);
+        if (!sq.exec()) {
+            const QString why = db_error(server, &sq);
+            server.rollback();
+            server_failed(why);
+            return false;
+        }
+    }
+    if (!server.commit()) {
+        server_failed(db_error(server));
+        return false;
+    }
+    return true;
+}
+
 bool JournalWorker::push_entries(QSqlDatabase& local, QSqlDatabase& server) {
     for (;;) {
         QSqlQuery lq(local);
@@ -600,19 +622,8 @@ bool JournalWorker::push_entries(QSqlDatabase& local, QSqlDatabase& server) {
         sq.prepare(
             QStringLiteral("INSERT INTO zm_journal_entries (%1) VALUES (%2) ON CONFLICT (uid) DO NOTHING")
                 .arg(QLatin1String(kEntryColumns), placeholders(kEntryColumnCount)));
-        for (const t_journal_entry& e : batch) {
-            bind_entry(sq, e);
-            if (!sq.exec()) {
-                const QString why = db_error(server, &sq);
-                server.rollback();
-                server_failed(why);
-                return false;
-            }
-        }
-        if (!server.commit()) {
-            server_failed(db_error(server));
+        if (!server_batch(server, sq, batch, bind_entry))
             return false;
-        }
         // Only what the server committed is marked.
         local.transaction();
         QSqlQuery mark(local);
@@ -652,20 +663,12 @@ bool JournalWorker::push_units(QSqlDatabase& local, QSqlDatabase& server) {
                        "SET device_info = excluded.device_info, settings = excluded.settings, "
                        "ctable = excluded.ctable, updated_utc = excluded.updated_utc "
                        "WHERE zm_journal_units.updated_utc < excluded.updated_utc"));
-    for (const QVariantList& r : rows) {
+    const auto bind_row = [](QSqlQuery& q, const QVariantList& r) {
         for (const QVariant& v : r)
-            sq.addBindValue(v);
-        if (!sq.exec()) {
-            const QString why = db_error(server, &sq);
-            server.rollback();
-            server_failed(why);
-            return false;
-        }
-    }
-    if (!server.commit()) {
-        server_failed(db_error(server));
+            q.addBindValue(v);
+    };
+    if (!server_batch(server, sq, rows, bind_row))
         return false;
-    }
     QSqlQuery mark(local);
     mark.prepare(QStringLiteral(
         "UPDATE units SET sent = 1 WHERE device_kind = ? AND unit_key = ? AND updated_utc = ?"));
