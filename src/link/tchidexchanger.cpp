@@ -222,10 +222,8 @@ QString tcHIDExchanger::readIncoming() {
         Disconnect();
         return QString();
     }
-    if (n == 0) {
-        deliverHeld();
-        return QString();
-    }
+    if (n == 0)
+        return QString(); // the pass found nothing: it hands on what is held
     m_bGotReport = true;
     switch (buf[0]) {
     case zm::HID_REPORT_DEBUG:
